@@ -1,0 +1,5 @@
+# Applies AddressSanitizer and UndefinedBehaviorSanitizer to every target when asked for.
+if(QUILTORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
