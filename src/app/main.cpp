@@ -1,1 +1,15 @@
-int main() { return 0; }
+#include "platform/application.h"
+#include "platform/texts.h"
+#include "ui/CaptureWindow1.h"
+#include "ui/MainWindow1.h"
+
+using namespace quiltora;
+
+int main(int argc, char **argv)
+{
+    Application application(argc, argv);
+    return application.Start(QString::fromUtf16(texts::ApplicationTitle), [&] {
+        application.CreateForm(MainForm1);
+        application.CreateForm(CaptureForm1);
+    });
+}

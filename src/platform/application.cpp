@@ -1,0 +1,91 @@
+#include "platform/application.h"
+
+#include "platform/dialogs.h"
+#include "platform/failure.h"
+#include "platform/texts.h"
+#include "platform/widgets.h"
+
+#include <QFont>
+
+namespace quiltora {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    QFont::insertSubstitutions(QString::fromUtf16(DefaultFontFace), {QStringLiteral("IPAPGothic"),
+                                                                      QStringLiteral("IPAGothic")});
+    setFont(uiFont(12));
+    setQuitOnLastWindowClosed(true);
+}
+
+Application::~Application()
+{
+    // Forms go before the application object they live in, the last made first.
+    while (!forms_.empty())
+        forms_.pop_back();
+}
+
+void Application::SetTitle(const QString &title)
+{
+    title_ = title;
+    setApplicationName(title);
+    setApplicationDisplayName(title);
+}
+
+void Application::Run()
+{
+    if (!forms_.empty())
+        forms_.front()->show();
+    exec();
+}
+
+int Application::Start(const QString &title, const std::function<void()> &createForms)
+{
+    SetTitle(title);
+    try {
+        createForms();
+    } catch (...) {
+        ShowException();
+        return 0;
+    }
+    Run();
+    return 0;
+}
+
+void Application::invokeHandler(const std::function<void()> &handler) noexcept
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowException();
+    }
+}
+
+void Application::ShowException() noexcept
+{
+    QString message;
+    try {
+        throw;
+    } catch (const Exception &e) {
+        message = e.message();
+    } catch (...) {
+        // Anything that is not the program's own failure shows an empty text.
+    }
+    try {
+        showFailureBox(failureBoxText(message));
+    } catch (...) {
+        // Nothing more can be shown.
+    }
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    // A last guard for code of ours that Qt calls outside a handler (painting, for instance).
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowException();
+        return true;
+    }
+}
+
+} // namespace quiltora

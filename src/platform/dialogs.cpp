@@ -1,0 +1,161 @@
+#include "platform/dialogs.h"
+
+#include "platform/picture.h"
+#include "platform/texts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quiltora {
+
+namespace {
+
+QString applicationTitle()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QString::fromUtf16(texts::ApplicationTitle) : name;
+}
+
+void centreOnScreen(QWidget *window)
+{
+    window->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+// Shows the picture file selected in the dialog, as small as a slot.
+class PreviewPane : public QLabel {
+public:
+    PreviewPane()
+    {
+        setFixedSize(200, 150);
+        setFrameShape(QFrame::StyledPanel);
+        setAlignment(Qt::AlignCenter);
+    }
+    void showFile(const QString &path)
+    {
+        clear();
+        const QFileInfo info(path);
+        const auto kind = pictureKindForExtension(info.suffix());
+        if (!kind || !info.isFile())
+            return;
+        try {
+            const Picture picture =
+                *kind == Picture::Kind::Bitmap ? Picture::loadBitmap(path) : Picture::loadJpeg(path);
+            const QSize size = picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
+            const QImage image = picture.rendered(size);
+            if (!image.isNull())
+                setPixmap(QPixmap::fromImage(image));
+        } catch (...) {
+            // A file that cannot be read shows no preview.
+        }
+    }
+};
+
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<QString> askFile(const FileDialogRequest &request) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), request.title);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
+                                                                  : QFileDialog::AcceptSave);
+        // The open dialog also takes the name of a file that does not exist.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The shown text stays exactly as given; the hidden trailing group is what Qt matches.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilter(request.filterText + QStringLiteral(" (") + request.patterns.join(u' ') + u')');
+        dialog.setDefaultSuffix(request.defaultExt);
+        if (!request.initialFile.isEmpty())
+            dialog.selectFile(request.initialFile);
+        if (request.kind == FileDialogKind::SavePicture) {
+            auto *preview = new PreviewPane;
+            if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+                grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+            QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PreviewPane::showFile);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
+    int showBox(const BoxRequest &request) override
+    {
+        QMessageBox box;
+        box.setWindowTitle(request.caption);
+        box.setText(request.text);
+        box.setIcon(request.kind == BoxKind::Failure   ? QMessageBox::Critical
+                    : request.kind == BoxKind::Confirm ? QMessageBox::Question
+                                                       : QMessageBox::NoIcon);
+        QList<QPushButton *> buttons;
+        for (const QString &text : request.buttons)
+            buttons << box.addButton(text, buttons.isEmpty() ? QMessageBox::AcceptRole
+                                                             : QMessageBox::RejectRole);
+        box.setDefaultButton(buttons.value(request.defaultButton));
+        box.setEscapeButton(buttons.value(request.escapeButton));
+        centreOnScreen(&box);
+        box.exec();
+        const int chosen = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+        return chosen < 0 ? request.escapeButton : chosen;
+    }
+};
+
+Dialogs *installed = nullptr;
+
+} // namespace
+
+Dialogs &dialogs()
+{
+    static QtDialogs real;
+    return installed ? *installed : real;
+}
+
+void installDialogs(Dialogs *replacement)
+{
+    installed = replacement;
+}
+
+void ShowMessage(const QString &text)
+{
+    dialogs().showBox({BoxKind::Plain, applicationTitle(), text, {QStringLiteral("OK")}, 0, 0});
+}
+
+void showFailureBox(const QString &text)
+{
+    dialogs().showBox({BoxKind::Failure, applicationTitle(), text, {QStringLiteral("OK")}, 0, 0});
+}
+
+bool confirmReplace(const QString &text)
+{
+    const BoxRequest request{BoxKind::Confirm, QStringLiteral("確認"), text,
+                             {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}, 0, 1};
+    return dialogs().showBox(request) == 0;
+}
+
+QString withDefaultExtension(const QString &path, const QString &defaultExt)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (defaultExt.isEmpty() || name.isEmpty() || name.contains(u'.'))
+        return path;
+    return path + u'.' + defaultExt;
+}
+
+bool TFileDialog::Execute()
+{
+    const auto chosen = dialogs().askFile({Kind, Title, Filter, Patterns, DefaultExt, FileName});
+    if (!chosen)
+        return false;
+    FileName = withDefaultExtension(*chosen, DefaultExt);
+    return true;
+}
+
+} // namespace quiltora

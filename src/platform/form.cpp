@@ -1,0 +1,57 @@
+#include "platform/form.h"
+
+namespace quiltora {
+
+TForm::TForm(QWidget *parent) : QWidget(parent)
+{
+    // A fixed window with a close box only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void TForm::SetClientWidth(int width)
+{
+    setFixedSize(width, height());
+    realign();
+}
+
+void TForm::SetClientHeight(int height)
+{
+    setFixedSize(width(), height);
+    realign();
+}
+
+void TForm::DockBottom(QWidget *control)
+{
+    bottomDocked_.push_back(control);
+    realign();
+}
+
+void TForm::DockLeft(QWidget *control)
+{
+    leftDocked_.push_back(control);
+    realign();
+}
+
+void TForm::AnchorRightBottom(QWidget *control)
+{
+    anchored_.push_back({control, width() - control->geometry().right() - 1,
+                         height() - control->geometry().bottom() - 1});
+}
+
+void TForm::realign()
+{
+    int bottom = height();
+    for (QWidget *c : bottomDocked_) {
+        c->setGeometry(0, bottom - c->height(), width(), c->height());
+        bottom -= c->height();
+    }
+    int left = 0;
+    for (QWidget *c : leftDocked_) {
+        c->setGeometry(left, 0, c->width(), bottom);
+        left += c->width();
+    }
+    for (const Anchor &a : anchored_)
+        a.control->move(width() - a.right - a.control->width(), height() - a.bottom - a.control->height());
+}
+
+} // namespace quiltora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+namespace quiltora {
+
+/// A fixed-size top-level window whose client size is set by program, with the class library's
+/// docking (bottom first, then left) and right/bottom anchoring of its direct controls.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *parent = nullptr);
+
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void SetClientWidth(int width);
+    void SetClientHeight(int height);
+
+protected:
+    void DockBottom(QWidget *control);
+    void DockLeft(QWidget *control);
+    /// Keeps the control's present distances to the client's right and bottom edges.
+    void AnchorRightBottom(QWidget *control);
+
+private:
+    void realign();
+
+    struct Anchor {
+        QWidget *control;
+        int right;
+        int bottom;
+    };
+    std::vector<QWidget *> bottomDocked_;
+    std::vector<QWidget *> leftDocked_;
+    std::vector<Anchor> anchored_;
+};
+
+} // namespace quiltora

@@ -1,0 +1,193 @@
+#pragma once
+
+// The controls the forms are made of. Each keeps the settings of the class library it stands in
+// for, under the same names, so the forms read like their description.
+
+#include "platform/picture.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+#include <functional>
+
+namespace quiltora {
+
+using TNotifyEvent = std::function<void(QObject *sender)>;
+
+/// The face every control of the forms uses; a Japanese Gothic face stands in where it is missing.
+inline constexpr char16_t DefaultFontFace[] = u"ＭＳ Ｐゴシック";
+QFont uiFont(int pixelSize, bool bold = false);
+
+/// Bounds in the class library's manner: setting them moves and sizes at once.
+void setBounds(QWidget *control, int left, int top, int width, int height);
+
+/// A panel: a child window with an optional one-pixel raised edge. Its size-changed handler runs
+/// at once whenever its size changes, as the forms rely on that to follow the board.
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget *parent, QColor color, bool raisedEdge);
+    void SetBounds(int left, int top, int width, int height);
+    void SetWidth(int width) { SetBounds(x(), y(), width, height()); }
+    void SetHeight(int height) { SetBounds(x(), y(), width(), height); }
+
+    TNotifyEvent OnResize;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor color_;
+    bool raisedEdge_;
+};
+
+/// Push button with a raised face that springs back, or latches when it belongs to a group:
+/// exactly one button of a group (same parent, same group index) is down.
+class TSpeedButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget *parent);
+
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int index) { groupIndex_ = index; }
+    bool Down() const { return down_; }
+    /// Putting a button down releases the others of its group and runs no handler.
+    void SetDown(bool down);
+    void SetGlyph(const QImage &glyph);
+    const QImage &Glyph() const { return glyph_; }
+
+    TNotifyEvent OnClick;
+
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void clickedInside();
+
+    int groupIndex_ = 0;
+    bool down_ = false;
+    QImage glyph_;
+};
+
+/// A box filled with a two-colour gradient, optionally outlined, with a caption raised in 3D.
+class TGradBox : public QWidget {
+    Q_OBJECT
+public:
+    enum TGradStyle { gsLeftRight, gsTopBottom };
+    enum TStyle3D { fsRaise3D, fsLower3D };
+
+    explicit TGradBox(QWidget *parent);
+
+    QColor TopColor = Qt::white;
+    QColor LastColor = Qt::white;
+    TGradStyle GradStyle = gsTopBottom;
+    bool DrawOutLine = false;
+    QColor OutLineColor = Qt::black;
+    QString Caption;
+    int CaptionLeft = 0;
+    int CaptionTop = 0;
+    bool Font3D = false;
+    TStyle3D Style3D = fsRaise3D;
+    int FontDepth = 1;
+    QColor BackFont = QColor(128, 128, 128);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+/// A label that can be turned by 90 degrees (reading bottom to top) and drawn with a 3D shadow.
+class TdxfLabel : public QWidget {
+    Q_OBJECT
+public:
+    enum TdxfStyle { dxfNormal };
+    enum TEffect3DStyle { dxfNone, dxfFun };
+    enum TOrientation { dxfRightBottom, dxfLeftTop };
+    struct TEffect3D {
+        TEffect3DStyle Style = dxfNone;
+        TOrientation Orientation = dxfRightBottom;
+        int Depth = 1;
+        QColor ShadowedColor = QColor(128, 128, 128);
+    };
+
+    explicit TdxfLabel(QWidget *parent);
+
+    QString Caption;
+    int Angle = 0; // 0 or 90
+    QColor FontColor = Qt::black;
+    TdxfStyle Style = dxfNormal;
+    int PenWidth = 1;
+    TEffect3D Effect3D;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+/// A right-justified label with a drop shadow; it sizes itself to its text and keeps its right
+/// edge when the text changes, growing or shrinking towards the left.
+class TShadowLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShadowLabel(QWidget *parent);
+
+    const QString &Caption() const { return caption_; }
+    void SetCaption(const QString &text);
+    void SetFont(const QFont &font);
+    void SetLeftTop(int left, int top) { move(left, top); }
+
+    QColor FontColor = Qt::white;
+    QColor ShadowColor = QColor(128, 128, 128);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QSize textSize() const;
+    QString caption_;
+};
+
+/// Draws its picture stretched to its bounds without smoothing; shows its hint as tooltip and
+/// reports pointer motion, with or without a mouse button held.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent);
+
+    const Picture &GetPicture() const { return picture_; }
+    void SetPicture(Picture picture);
+    const QString &Hint() const { return hint_; }
+    void SetHint(const QString &hint);
+    void SetBounds(int left, int top, int width, int height) { setBounds(this, left, top, width, height); }
+
+    std::function<void(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+
+private:
+    Picture picture_;
+    QString hint_;
+};
+
+/// A filled rectangle without outline.
+class TShape : public QWidget {
+    Q_OBJECT
+public:
+    TShape(QWidget *parent, QColor brush);
+    void SetBounds(int left, int top, int width, int height) { setBounds(this, left, top, width, height); }
+    QColor Brush;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+/// The class library's colour values are 0x00BBGGRR.
+constexpr QRgb colorFromValue(unsigned value)
+{
+    return qRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+} // namespace quiltora

@@ -1,0 +1,246 @@
+#include "ui/MainWindow1.h"
+
+#include "platform/texts.h"
+
+namespace quiltora {
+
+TMainForm1 *MainForm1 = nullptr;
+
+namespace {
+
+const QColor Silver(192, 192, 192);
+const QColor Grey(128, 128, 128);
+const QColor LightYellow = QColor::fromRgb(colorFromValue(8454143));
+
+template <class Control, class... Args>
+Control *make(QWidget *parent, const char *name, QRect bounds, Args &&...args)
+{
+    auto *control = new Control(parent, std::forward<Args>(args)...);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(bounds);
+    return control;
+}
+
+TGradBox *makeBar(QWidget *parent, const char *name, QRect bounds)
+{
+    auto *bar = make<TGradBox>(parent, name, bounds);
+    bar->TopColor = bar->LastColor = Silver;
+    bar->DrawOutLine = true;
+    return bar;
+}
+
+TGradBox *makeStripCaption(QWidget *parent, const char *name, QRect bounds, const QString &caption,
+                           QColor from, TGradBox::TGradStyle style)
+{
+    auto *box = make<TGradBox>(parent, name, bounds);
+    box->TopColor = from;
+    box->LastColor = Qt::white;
+    box->GradStyle = style;
+    box->Caption = caption;
+    box->CaptionLeft = 2;
+    box->CaptionTop = 4;
+    box->Font3D = true;
+    box->Style3D = TGradBox::fsRaise3D;
+    box->FontDepth = 1;
+    box->BackFont = Grey;
+    box->setFont(uiFont(12, true));
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    box->setPalette(palette);
+    return box;
+}
+
+TSpeedButton *makeButton(QWidget *parent, const char *name, QRect bounds, const QString &text,
+                         const char *icon, const QString &accessibleName, int group = 0)
+{
+    auto *button = make<TSpeedButton>(parent, name, bounds);
+    button->setText(text);
+    button->setFont(uiFont(12, group != 0));
+    button->SetGroupIndex(group);
+    if (icon)
+        button->SetGlyph(QImage(QStringLiteral(":/icons/%1.xpm").arg(QLatin1String(icon))));
+    button->setAccessibleName(accessibleName.isEmpty() ? text : accessibleName);
+    return button;
+}
+
+} // namespace
+
+TMainForm1::TMainForm1()
+{
+    // The arrangement step inside this constructor reaches the window through the global.
+    MainForm1 = this;
+    buildFromDescription();
+    wireEvents();
+    TargetSlot.clear();
+    setAcceptDrops(true);
+    SpeedButton10->SetDown(true);
+    SpeedButton10Click(this);
+}
+
+TMainForm1::~TMainForm1()
+{
+    if (MainForm1 == this)
+        MainForm1 = nullptr;
+}
+
+// The window as the user sees it at start, with the board at 640 x 480. Drawing order is creation
+// order: the bars and the drop hint first, the three panels above them.
+void TMainForm1::buildFromDescription()
+{
+    setObjectName(QStringLiteral("MainForm1"));
+    setWindowTitle(QString::fromUtf16(texts::ApplicationTitle));
+    setFont(uiFont(12));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFixedSize(672, 512);
+    move(22, 22);
+
+    GradBox2 = makeBar(this, "GradBox2", {0, 480, 672, 32});
+    DockBottom(GradBox2);
+    GradBox1 = makeBar(this, "GradBox1", {0, 0, 32, 480});
+    DockLeft(GradBox1);
+
+    dxfLabel2 = make<TdxfLabel>(this, "dxfLabel2", {2, 168, 26, 290});
+    dxfLabel2->Caption = QStringLiteral("写真を好きな場所にドロップしてね♪");
+    dxfLabel2->setFont(uiFont(16, true));
+    dxfLabel2->FontColor = Qt::white;
+    dxfLabel2->Angle = 90;
+    dxfLabel2->Style = TdxfLabel::dxfNormal;
+    dxfLabel2->PenWidth = 1;
+    dxfLabel2->Effect3D = {TdxfLabel::dxfFun, TdxfLabel::dxfRightBottom, 1, Grey};
+
+    Panel2 = make<TPanel>(this, "Panel2", {224, 481, 446, 30}, Silver, true);
+    AnchorRightBottom(Panel2);
+    SpeedButton5 = makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, "new", QStringLiteral("新規"));
+    SpeedButton0 = makeButton(Panel2, "SpeedButton0", {26, 2, 114, 26}, QStringLiteral("レイアウト読込み"),
+                              "load-layout", {});
+    SpeedButton0->setToolTip(QStringLiteral("レイアウトの読み込み"));
+    SpeedButton1 = makeButton(Panel2, "SpeedButton1", {140, 2, 114, 26}, QStringLiteral("レイアウト保存"),
+                              "save-layout", {});
+    SpeedButton2 = makeButton(Panel2, "SpeedButton2", {254, 2, 82, 26}, QStringLiteral("写真保存"),
+                              "save-photo", {});
+    SpeedButton4 = makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QStringLiteral("メール"), "mail", {});
+    SpeedButton99 = makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, "info", QStringLiteral("情報"));
+
+    Panel1 = make<TPanel>(this, "Panel1", {1, 2, 30, 154}, Silver, true);
+    GradBox3 = makeStripCaption(Panel1, "GradBox3", {2, 2, 27, 20}, QStringLiteral("よこ"), Qt::red,
+                                TGradBox::gsLeftRight);
+    SpeedButton10 = makeButton(Panel1, "SpeedButton10", {2, 22, 27, 26}, QStringLiteral("2x2"), nullptr,
+                               QStringLiteral("よこ 2x2"), 1);
+    SpeedButton11 = makeButton(Panel1, "SpeedButton11", {2, 48, 27, 26}, QStringLiteral("2x3"), nullptr,
+                               QStringLiteral("よこ 2x3"), 1);
+    GradBox4 = makeStripCaption(Panel1, "GradBox4", {2, 80, 27, 20}, QStringLiteral("たて"), Qt::blue,
+                                TGradBox::gsTopBottom);
+    SpeedButton20 = makeButton(Panel1, "SpeedButton20", {2, 100, 27, 26}, QStringLiteral("2x2"), nullptr,
+                               QStringLiteral("たて 2x2"), 1);
+    SpeedButton21 = makeButton(Panel1, "SpeedButton21", {2, 126, 27, 26}, QStringLiteral("3x2"), nullptr,
+                               QStringLiteral("たて 3x2"), 1);
+    ArrangementButtons = {SpeedButton10, SpeedButton11, SpeedButton20, SpeedButton21};
+
+    Panel0 = make<TPanel>(this, "Panel0", {32, 0, 640, 480}, Qt::white, false);
+    const QFont captionFont = uiFont(16, true);
+    auto picture = [&](const char *name, QRect bounds) { return make<TImage>(Panel0, name, bounds); };
+    auto caption = [&](const char *name, QPoint place) {
+        auto *label = make<TShadowLabel>(Panel0, name, {place, QSize(1, 1)});
+        label->SetFont(captionFont);
+        label->SetCaption(QStringLiteral("0000/00/00 00:00:00"));
+        label->move(place);
+        label->hide();
+        return label;
+    };
+    auto shape = [&](const char *name, QRect bounds) { return make<TShape>(Panel0, name, bounds, LightYellow); };
+    Shape2 = shape("Shape2", {320, 0, 320, 240});
+    Shape3 = shape("Shape3", {0, 240, 320, 240});
+    Image1 = picture("Image1", {0, 0, 320, 240});
+    Label1 = caption("Label1", {8, 220});
+    Image2 = picture("Image2", {320, 0, 320, 240});
+    Label2 = caption("Label2", {328, 220});
+    Image3 = picture("Image3", {0, 240, 320, 240});
+    Image4 = picture("Image4", {320, 240, 320, 240});
+    Label3 = caption("Label3", {8, 460});
+    Label4 = caption("Label4", {328, 460});
+    Image5 = picture("Image5", {0, 480, 320, 240});
+    Label5 = caption("Label5", {8, 700});
+    Shape6 = shape("Shape6", {320, 480, 320, 240});
+    Image6 = picture("Image6", {320, 480, 320, 240});
+    Label6 = caption("Label6", {328, 700});
+    Images = {Image1, Image2, Image3, Image4, Image5, Image6};
+    Labels = {Label1, Label2, Label3, Label4, Label5, Label6};
+
+    OpenDialog1.Kind = FileDialogKind::Open;
+    OpenDialog1.Title = QStringLiteral("レイアウトの読み込み");
+    SaveDialog1.Kind = FileDialogKind::Save;
+    SaveDialog1.Title = QStringLiteral("レイアウトの保存");
+    for (TFileDialog *dialog : {&OpenDialog1, &SaveDialog1}) {
+        dialog->Filter = QStringLiteral("レイアウトファイル (*.plo)");
+        dialog->Patterns = {QStringLiteral("*.plo")};
+        dialog->DefaultExt = QStringLiteral("plo");
+    }
+    SavePictureDialog1.Kind = FileDialogKind::SavePicture;
+    SavePictureDialog1.Filter = QStringLiteral("JPEG ファイル (*.jpg;*.jpeg)");
+    SavePictureDialog1.Patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
+    SavePictureDialog1.DefaultExt = QStringLiteral("jpg");
+}
+
+void TMainForm1::wireEvents()
+{
+    using namespace std::placeholders;
+    for (TSpeedButton *button : ArrangementButtons)
+        button->OnClick = [this](QObject *sender) { SpeedButton10Click(sender); };
+    Panel0->OnResize = [this](QObject *sender) { Panel0Resize(sender); };
+    Image1->OnMouseMove = std::bind(&TMainForm1::Image1MouseMove, this, _1, _2, _3, _4, _5);
+    Image2->OnMouseMove = std::bind(&TMainForm1::Image2MouseMove, this, _1, _2, _3, _4, _5);
+    Image3->OnMouseMove = std::bind(&TMainForm1::Image3MouseMove, this, _1, _2, _3, _4, _5);
+    Image4->OnMouseMove = std::bind(&TMainForm1::Image4MouseMove, this, _1, _2, _3, _4, _5);
+    Image5->OnMouseMove = std::bind(&TMainForm1::Image5MouseMove, this, _1, _2, _3, _4, _5);
+    Image6->OnMouseMove = std::bind(&TMainForm1::Image6MouseMove, this, _1, _2, _3, _4, _5);
+}
+
+void TMainForm1::SpeedButton10Click(QObject *)
+{
+    const ArrangementGeometry *g = nullptr;
+    for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
+        if (ArrangementButtons[i]->Down()) {
+            g = &arrangements()[i];
+            break;
+        }
+    if (!g)
+        return;
+
+    Panel0->SetWidth(g->board.width());
+    Panel0->SetHeight(g->board.height());
+    for (int k = 0; k < 4; ++k)
+        Images[k]->SetBounds(g->places[k].x(), g->places[k].y(), g->tile.width(), g->tile.height());
+    if (g->sixSlots) {
+        for (int k = 4; k < 6; ++k)
+            Images[k]->SetBounds(g->places[k].x(), g->places[k].y(), g->tile.width(), g->tile.height());
+        Image5->show();
+        Image6->show();
+        Shape6->show();
+    } else {
+        // Slots 5 and 6 keep their last bounds while hidden.
+        Image5->hide();
+        Image6->hide();
+        Shape6->hide();
+    }
+    Shape2->setGeometry(Image2->geometry());
+    Shape3->setGeometry(Image3->geometry());
+    Shape6->setGeometry(Image6->geometry());
+    const int tileHeight = Image1->height();
+    for (int k = 0; k < SlotCount; ++k)
+        Labels[k]->move(captionPlace(Images[k]->geometry(), tileHeight));
+    repaint();
+}
+
+void TMainForm1::Panel0Resize(QObject *)
+{
+    const QSize client = clientSizeForBoard(Panel0->size());
+    if (MainForm1->ClientWidth() != client.width())
+        MainForm1->SetClientWidth(client.width());
+    if (MainForm1->ClientHeight() != client.height())
+        MainForm1->SetClientHeight(client.height());
+}
+
+} // namespace quiltora

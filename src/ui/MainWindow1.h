@@ -1,0 +1,86 @@
+#pragma once
+
+#include "board/arrangement.h"
+#include "platform/dialogs.h"
+#include "platform/form.h"
+#include "platform/widgets.h"
+
+#include <array>
+
+namespace quiltora {
+
+/// The main window: the board with its six slots, the two bars and the two tool strips.
+class TMainForm1 : public TForm {
+    Q_OBJECT
+public:
+    TMainForm1();
+    ~TMainForm1() override;
+
+    // Drawn on the window itself, below the panels.
+    TGradBox *GradBox2 = nullptr;
+    TGradBox *GradBox1 = nullptr;
+    TdxfLabel *dxfLabel2 = nullptr;
+    // The bottom strip.
+    TPanel *Panel2 = nullptr;
+    TSpeedButton *SpeedButton5 = nullptr;
+    TSpeedButton *SpeedButton0 = nullptr;
+    TSpeedButton *SpeedButton1 = nullptr;
+    TSpeedButton *SpeedButton2 = nullptr;
+    TSpeedButton *SpeedButton4 = nullptr;
+    TSpeedButton *SpeedButton99 = nullptr;
+    // The left strip.
+    TPanel *Panel1 = nullptr;
+    TGradBox *GradBox3 = nullptr;
+    TSpeedButton *SpeedButton10 = nullptr;
+    TSpeedButton *SpeedButton11 = nullptr;
+    TGradBox *GradBox4 = nullptr;
+    TSpeedButton *SpeedButton20 = nullptr;
+    TSpeedButton *SpeedButton21 = nullptr;
+    // The board and its slots, in drawing order.
+    TPanel *Panel0 = nullptr;
+    TShape *Shape2 = nullptr;
+    TShape *Shape3 = nullptr;
+    TImage *Image1 = nullptr;
+    TShadowLabel *Label1 = nullptr;
+    TImage *Image2 = nullptr;
+    TShadowLabel *Label2 = nullptr;
+    TImage *Image3 = nullptr;
+    TImage *Image4 = nullptr;
+    TShadowLabel *Label3 = nullptr;
+    TShadowLabel *Label4 = nullptr;
+    TImage *Image5 = nullptr;
+    TShadowLabel *Label5 = nullptr;
+    TShape *Shape6 = nullptr;
+    TImage *Image6 = nullptr;
+    TShadowLabel *Label6 = nullptr;
+
+    TFileDialog OpenDialog1;
+    TFileDialog SaveDialog1;
+    TFileDialog SavePictureDialog1;
+
+    /// "1" to "6": the slot whose picture the pointer last moved over; empty until then.
+    QString TargetSlot;
+
+    /// Slot k (1..6) is Images[k - 1] with Labels[k - 1].
+    std::array<TImage *, SlotCount> Images{};
+    std::array<TShadowLabel *, SlotCount> Labels{};
+    /// The arrangement buttons in the order of the arrangements table.
+    std::array<TSpeedButton *, 4> ArrangementButtons{};
+
+    void SpeedButton10Click(QObject *sender);
+    void Panel0Resize(QObject *sender);
+    void Image1MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("1"); }
+    void Image2MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("2"); }
+    void Image3MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("3"); }
+    void Image4MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("4"); }
+    void Image5MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("5"); }
+    void Image6MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("6"); }
+
+private:
+    void buildFromDescription();
+    void wireEvents();
+};
+
+extern TMainForm1 *MainForm1;
+
+} // namespace quiltora
