@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/failure.h"
+#include "platform/regional.h"
 #include "platform/texts.h"
 #include "platform/widgets.h"
 
@@ -86,6 +87,14 @@ bool Application::notify(QObject *receiver, QEvent *event)
         ShowException();
         return true;
     }
+}
+
+bool Application::event(QEvent *event)
+{
+    // Captions made from now on follow the new regional settings.
+    if (event->type() == QEvent::LocaleChange)
+        reloadRegionalSettings();
+    return QApplication::event(event);
 }
 
 } // namespace quiltora

@@ -42,6 +42,7 @@ public:
 
 protected:
     bool notify(QObject *receiver, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QString title_;
