@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace quiltora {
+
+/// Writes data to path as a whole: to a new temporary file in the same folder, synced, then renamed
+/// over path. An existing file keeps its permission bits (and, where allowed, its owner); a new one
+/// gets 0666 less the umask. A symbolic link at path stays a link: the file it points to is the one
+/// replaced. Returns false, leaving an existing file byte for byte as it was and no temporary file
+/// behind, when anything fails: missing or unwritable folder, path naming a folder or anything else
+/// but a regular file, a read-only file (no write access, or no write bit at all even where root
+/// could write), a write failing part-way, sync, close or rename failing.
+/// A file size limit must have SIGXFSZ ignored by the caller, so the write fails instead of the process.
+bool replaceFileContents(const QString &path, QByteArrayView data);
+
+/// What reading a small file found.
+struct SmallFile {
+    enum Status {
+        Read,    ///< data holds the whole file
+        Missing, ///< neither the file nor a folder on its way exists
+        Refused, ///< not a regular file, unreadable, or larger than the limit
+    };
+    Status status;
+    QByteArray data;
+};
+
+/// Reads a regular file of at most maxBytes bytes. Never blocks: a FIFO or a device is refused
+/// without being read.
+SmallFile readSmallFile(const QString &path, qsizetype maxBytes);
+
+} // namespace quiltora

@@ -1,0 +1,173 @@
+#include "platform/files.h"
+#include "support/immutable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quiltora;
+
+namespace {
+
+enum class Setup {
+    NewFile,
+    ExistingFile,
+    SymlinkToFile,
+    ReadOnlyFile,
+    ImmutableFolder,
+    PathIsFolder,
+    MissingFolder,
+    FileSizeLimit,
+};
+
+const QByteArray OldContent = "[SET]\r\nLayout=2x2y\r\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() &&
+           ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+// Runs the replacement in a child, so the file size limit stays there.
+bool replaceUnderSizeLimit(const QString &path, const QByteArray &data, rlim_t limit)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit rl {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        ::_exit(replaceFileContents(path, data) ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return true; // reported as the wrong outcome
+    return WEXITSTATUS(status) == 0;
+}
+
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void replace_data()
+    {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("new file") << Setup::NewFile << true;
+        QTest::newRow("existing file keeps its mode") << Setup::ExistingFile << true;
+        QTest::newRow("symbolic link stays a link") << Setup::SymlinkToFile << true;
+        QTest::newRow("read-only file") << Setup::ReadOnlyFile << false;
+        QTest::newRow("immutable folder") << Setup::ImmutableFolder << false;
+        QTest::newRow("path is a folder") << Setup::PathIsFolder << false;
+        QTest::newRow("missing folder") << Setup::MissingFolder << false;
+        QTest::newRow("write fails part-way") << Setup::FileSizeLimit << false;
+    }
+    void replace()
+    {
+        QFETCH(Setup, setup);
+        QFETCH(bool, replaced);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString folder = temp.path();
+        QString path = folder + "/layout.plo";
+        QString file = path; // the file whose content is replaced
+        QStringList entries{"layout.plo"};
+        mode_t mode = 0660;
+        QByteArray data = "[SET]\r\nLayout=3x2t\r\nImage1_FilePath=/home/u/a.jpg\r\n";
+        const Umask umask(027);
+
+        switch (setup) {
+        case Setup::NewFile:
+            break;
+        case Setup::ExistingFile:
+        case Setup::ImmutableFolder:
+            QVERIFY(writeFile(file, OldContent, mode));
+            break;
+        case Setup::SymlinkToFile:
+            file = folder + "/real.plo";
+            entries = QStringList{"layout.plo", "real.plo"};
+            QVERIFY(writeFile(file, OldContent, mode));
+            QVERIFY(QFile::link("real.plo", path));
+            break;
+        case Setup::ReadOnlyFile:
+            mode = 0444;
+            QVERIFY(writeFile(file, OldContent, mode));
+            break;
+        case Setup::PathIsFolder:
+            QVERIFY(QDir(folder).mkdir("layout.plo"));
+            break;
+        case Setup::MissingFolder:
+            path = file = folder + "/missing/layout.plo";
+            entries.clear();
+            break;
+        case Setup::FileSizeLimit:
+            QVERIFY(writeFile(file, OldContent, mode));
+            data = QByteArray(64 * 1024, 'x');
+            break;
+        }
+        const QByteArray before = setup == Setup::NewFile ? QByteArray("<unreadable>") : readAll(file);
+
+        bool result = false;
+        if (setup == Setup::ImmutableFolder) {
+            const test::ImmutableGuard guard(folder);
+            if (!guard.ok())
+                QSKIP("the file system cannot make a folder immutable");
+            result = replaceFileContents(path, data);
+        } else if (setup == Setup::FileSizeLimit) {
+            result = replaceUnderSizeLimit(path, data, 4096);
+        } else {
+            result = replaceFileContents(path, data);
+        }
+
+        QCOMPARE(result, replaced);
+        if (setup == Setup::PathIsFolder) {
+            QVERIFY(QFileInfo(path).isDir());
+            QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        } else {
+            QCOMPARE(readAll(file), replaced ? data : before);
+        }
+        if (setup != Setup::NewFile && setup != Setup::MissingFolder && setup != Setup::PathIsFolder)
+            QCOMPARE(modeOf(file) & 07777, mode);
+        if (setup == Setup::NewFile)
+            QCOMPARE(modeOf(file) & 07777, mode_t(0640)); // 0666 less the umask
+        if (setup == Setup::SymlinkToFile)
+            QVERIFY(S_ISLNK(modeOf(path)));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name),
+                 entries);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFiles)
+#include "tst_files.moc"
