@@ -1,5 +1,10 @@
 #include "platform/form.h"
 
+#include "platform/application.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
 namespace quiltora {
 
 TForm::TForm(QWidget *parent) : QWidget(parent)
@@ -18,6 +23,30 @@ void TForm::SetClientHeight(int height)
 {
     setFixedSize(width(), height);
     realign();
+}
+
+void TForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (carriesLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    // Where the pointer is does not matter: the whole window takes the files.
+    if (carriesLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void TForm::dropEvent(QDropEvent *event)
+{
+    if (!carriesLocalFiles(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    HDROP drop = makeDropList(event->mimeData());
+    Application::invokeHandler([&] { WMDropFiles(drop); });
 }
 
 void TForm::DockBottom(QWidget *control)

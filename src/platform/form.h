@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dropfiles.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -18,6 +20,12 @@ public:
     void SetClientHeight(int height);
 
 protected:
+    /// Files dropped on the window; the handler owns the drop's list and releases it.
+    virtual void WMDropFiles(HDROP drop) { DragFinish(drop); }
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
     void DockBottom(QWidget *control);
     void DockLeft(QWidget *control);
     /// Keeps the control's present distances to the client's right and bottom edges.

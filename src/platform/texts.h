@@ -20,6 +20,9 @@ inline constexpr char16_t NameNotShiftJis[] =
 inline constexpr char16_t ValueNotShiftJis[] =
     u"「%1」には、レイアウトファイルに保存できない文字が含まれています";
 
+// A picture file whose extension names no format the program reads.
+inline constexpr char16_t UnknownPictureExtension[] = u"%1 は読み込めない種類のファイルです";
+
 // Pictures too large to be a photo are refused before anything is decoded; %1 is megapixels.
 inline constexpr char16_t PictureTooLarge[] = u"画像が大きすぎます (%1 メガピクセルまで)";
 

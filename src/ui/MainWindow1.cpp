@@ -1,6 +1,12 @@
 #include "ui/MainWindow1.h"
 
+#include "board/droprules.h"
+#include "platform/failure.h"
+#include "platform/filetime.h"
+#include "platform/regional.h"
 #include "platform/texts.h"
+
+#include <QScopeGuard>
 
 namespace quiltora {
 
@@ -189,6 +195,7 @@ void TMainForm1::wireEvents()
     using namespace std::placeholders;
     for (TSpeedButton *button : ArrangementButtons)
         button->OnClick = [this](QObject *sender) { SpeedButton10Click(sender); };
+    SpeedButton5->OnClick = [this](QObject *sender) { SpeedButton5Click(sender); };
     Panel0->OnResize = [this](QObject *sender) { Panel0Resize(sender); };
     Image1->OnMouseMove = std::bind(&TMainForm1::Image1MouseMove, this, _1, _2, _3, _4, _5);
     Image2->OnMouseMove = std::bind(&TMainForm1::Image2MouseMove, this, _1, _2, _3, _4, _5);
@@ -241,6 +248,39 @@ void TMainForm1::Panel0Resize(QObject *)
         MainForm1->SetClientWidth(client.width());
     if (MainForm1->ClientHeight() != client.height())
         MainForm1->SetClientHeight(client.height());
+}
+
+void TMainForm1::WMDropFiles(HDROP drop)
+{
+    const auto release = qScopeGuard([drop] { DragFinish(drop); });
+    const QString dropped = DragQueryFile(drop, 0);
+    // Layout files keep paths in Shift-JIS, so a name it cannot hold is refused here.
+    const auto path = cutToShiftJisBytes(dropped, DroppedPathMaxBytes);
+    if (!path)
+        throw Exception(QString::fromUtf16(texts::NameNotShiftJis).arg(dropped));
+    if (!isPhotoExtension(pathExtension(*path)))
+        return;
+    const auto time = fileDosDateTime(*path);
+    if (!time)
+        throw Exception(QString::fromUtf16(texts::DateConversionFailed));
+    const auto k = slotNamed(TargetSlot);
+    if (!k)
+        return;
+    Slot slot = slotAt(*k);
+    slot.loadPicture(*path);
+    slot.setPath(*path);
+    slot.setCaptionText(dateTimeText(currentRegionalSettings(), *time));
+    slot.showCaption(true);
+}
+
+void TMainForm1::SpeedButton5Click(QObject *)
+{
+    for (int k = 1; k <= SlotCount; ++k) {
+        Slot slot = slotAt(k);
+        slot.emptyPicture();
+        slot.setPath({});
+        slot.showCaption(false);
+    }
 }
 
 } // namespace quiltora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/arrangement.h"
+#include "board/slots.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
 #include "platform/widgets.h"
@@ -67,7 +68,11 @@ public:
     /// The arrangement buttons in the order of the arrangements table.
     std::array<TSpeedButton *, 4> ArrangementButtons{};
 
+    /// Slot k, 1 to 6.
+    Slot slotAt(int k) const { return Slot(Images[k - 1], Labels[k - 1]); }
+
     void SpeedButton10Click(QObject *sender);
+    void SpeedButton5Click(QObject *sender);
     void Panel0Resize(QObject *sender);
     void Image1MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("1"); }
     void Image2MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("2"); }
@@ -75,6 +80,9 @@ public:
     void Image4MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("4"); }
     void Image5MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("5"); }
     void Image6MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("6"); }
+
+protected:
+    void WMDropFiles(HDROP drop) override;
 
 private:
     void buildFromDescription();

@@ -1,0 +1,53 @@
+#include "board/droprules.h"
+
+#include "board/arrangement.h"
+#include "platform/shiftjis.h"
+
+namespace quiltora {
+
+QString pathExtension(QStringView path)
+{
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < nameStart)
+        return {};
+    return path.mid(dot).toString();
+}
+
+bool isPhotoExtension(QStringView extension)
+{
+    for (QStringView accepted : {u".bmp", u".jpg", u".jpeg"})
+        if (extension.compare(accepted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+std::optional<QString> cutToShiftJisBytes(const QString &path, qsizetype maxBytes)
+{
+    const auto whole = toShiftJis(path);
+    if (!whole)
+        return std::nullopt;
+    if (whole->size() <= maxBytes)
+        return path;
+    // Characters are one or two bytes each; walk them to find where the cut falls.
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < path.size()) {
+        const qsizetype length = path[i].isHighSurrogate() ? 2 : 1;
+        const qsizetype charBytes = toShiftJis(QStringView(path).mid(i, length))->size();
+        if (bytes + charBytes > maxBytes)
+            break;
+        bytes += charBytes;
+        i += length;
+    }
+    return path.left(i);
+}
+
+std::optional<int> slotNamed(const QString &targetSlot)
+{
+    if (targetSlot.size() == 1 && targetSlot[0] >= u'1' && targetSlot[0] <= QChar(u'0' + SlotCount))
+        return targetSlot[0].unicode() - u'0';
+    return std::nullopt;
+}
+
+} // namespace quiltora
