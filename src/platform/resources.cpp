@@ -13,7 +13,8 @@ namespace quiltora {
 
 void initResources()
 {
-    initBundledResources();
+    static const bool done = (initBundledResources(), true);
+    Q_UNUSED(done);
 }
 
 } // namespace quiltora

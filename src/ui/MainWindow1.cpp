@@ -4,6 +4,7 @@
 #include "platform/failure.h"
 #include "platform/filetime.h"
 #include "platform/regional.h"
+#include "platform/resources.h"
 #include "platform/texts.h"
 
 #include <QScopeGuard>
@@ -57,14 +58,14 @@ TGradBox *makeStripCaption(QWidget *parent, const char *name, QRect bounds, cons
 }
 
 TSpeedButton *makeButton(QWidget *parent, const char *name, QRect bounds, const QString &text,
-                         const char *icon, const QString &accessibleName, int group = 0)
+                         const char16_t *icon, const QString &accessibleName, int group = 0)
 {
     auto *button = make<TSpeedButton>(parent, name, bounds);
     button->setText(text);
     button->setFont(uiFont(12, group != 0));
     button->SetGroupIndex(group);
     if (icon)
-        button->SetGlyph(QImage(QStringLiteral(":/icons/%1.xpm").arg(QLatin1String(icon))));
+        button->SetGlyph(QImage(QString::fromUtf16(icon)));
     button->setAccessibleName(accessibleName.isEmpty() ? text : accessibleName);
     return button;
 }
@@ -93,7 +94,9 @@ TMainForm1::~TMainForm1()
 // order: the bars and the drop hint first, the three panels above them.
 void TMainForm1::buildFromDescription()
 {
+    initResources();
     setObjectName(QStringLiteral("MainForm1"));
+    setWindowIcon(QIcon(QString::fromUtf16(icons::Program)));
     setWindowTitle(QString::fromUtf16(texts::ApplicationTitle));
     setFont(uiFont(12));
     QPalette palette = this->palette();
@@ -119,16 +122,16 @@ void TMainForm1::buildFromDescription()
 
     Panel2 = make<TPanel>(this, "Panel2", {224, 481, 446, 30}, Silver, true);
     AnchorRightBottom(Panel2);
-    SpeedButton5 = makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, "new", QStringLiteral("新規"));
+    SpeedButton5 = makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, icons::NewBoard, QStringLiteral("新規"));
     SpeedButton0 = makeButton(Panel2, "SpeedButton0", {26, 2, 114, 26}, QStringLiteral("レイアウト読込み"),
-                              "load-layout", {});
+                              icons::LoadLayout, {});
     SpeedButton0->setToolTip(QStringLiteral("レイアウトの読み込み"));
     SpeedButton1 = makeButton(Panel2, "SpeedButton1", {140, 2, 114, 26}, QStringLiteral("レイアウト保存"),
-                              "save-layout", {});
+                              icons::SaveLayout, {});
     SpeedButton2 = makeButton(Panel2, "SpeedButton2", {254, 2, 82, 26}, QStringLiteral("写真保存"),
-                              "save-photo", {});
-    SpeedButton4 = makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QStringLiteral("メール"), "mail", {});
-    SpeedButton99 = makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, "info", QStringLiteral("情報"));
+                              icons::SavePhoto, {});
+    SpeedButton4 = makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QStringLiteral("メール"), icons::Mail, {});
+    SpeedButton99 = makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, icons::Information, QStringLiteral("情報"));
 
     Panel1 = make<TPanel>(this, "Panel1", {1, 2, 30, 154}, Silver, true);
     GradBox3 = makeStripCaption(Panel1, "GradBox3", {2, 2, 27, 20}, QStringLiteral("よこ"), Qt::red,
