@@ -7,6 +7,7 @@
 #include "platform/widgets.h"
 
 #include <QFont>
+#include <csignal>
 
 namespace quiltora {
 
@@ -16,6 +17,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
                                                                       QStringLiteral("IPAGothic")});
     setFont(uiFont(12));
     setQuitOnLastWindowClosed(true);
+    // A file size limit then makes a write fail, which the writers report, instead of ending us.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Application::~Application()

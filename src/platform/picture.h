@@ -10,6 +10,7 @@ public:
     Picture() = default;
     static Picture loadBitmap(const QString &) { return {}; }
     static Picture loadJpeg(const QString &) { return {}; }
+    static Picture fromImage(const QImage &) { return {}; }
     Kind kind() const { return Kind::Empty; }
     bool isEmpty() const { return true; }
     QSize size() const { return {}; }

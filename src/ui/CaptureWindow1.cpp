@@ -1,5 +1,7 @@
 #include "ui/CaptureWindow1.h"
 
+#include "output/capture.h"
+
 namespace quiltora {
 
 TCaptureForm1 *CaptureForm1 = nullptr;
@@ -20,6 +22,13 @@ TCaptureForm1::~TCaptureForm1()
 {
     if (CaptureForm1 == this)
         CaptureForm1 = nullptr;
+}
+
+QImage TCaptureForm1::Capture(QWidget *board, QSize target)
+{
+    const QImage surface = captureBoard(board, target);
+    Image0->SetPicture(Picture::fromImage(surface));
+    return surface;
 }
 
 } // namespace quiltora

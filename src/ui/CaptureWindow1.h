@@ -13,6 +13,9 @@ public:
     ~TCaptureForm1() override;
 
     TImage *Image0 = nullptr;
+
+    /// Makes a new capture surface of target size from the board and keeps it in Image0.
+    QImage Capture(QWidget *board, QSize target);
 };
 
 extern TCaptureForm1 *CaptureForm1;

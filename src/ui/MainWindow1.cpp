@@ -1,12 +1,15 @@
 #include "ui/MainWindow1.h"
 
 #include "board/droprules.h"
+#include "output/capture.h"
 #include "platform/failure.h"
 #include "platform/filetime.h"
 #include "platform/regional.h"
 #include "platform/resources.h"
 #include "platform/texts.h"
+#include "ui/CaptureWindow1.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace quiltora {
@@ -199,6 +202,7 @@ void TMainForm1::wireEvents()
     for (TSpeedButton *button : ArrangementButtons)
         button->OnClick = [this](QObject *sender) { SpeedButton10Click(sender); };
     SpeedButton5->OnClick = [this](QObject *sender) { SpeedButton5Click(sender); };
+    SpeedButton2->OnClick = [this](QObject *sender) { SpeedButton2Click(sender); };
     Panel0->OnResize = [this](QObject *sender) { Panel0Resize(sender); };
     Image1->OnMouseMove = std::bind(&TMainForm1::Image1MouseMove, this, _1, _2, _3, _4, _5);
     Image2->OnMouseMove = std::bind(&TMainForm1::Image2MouseMove, this, _1, _2, _3, _4, _5);
@@ -284,6 +288,20 @@ void TMainForm1::SpeedButton5Click(QObject *)
         slot.setPath({});
         slot.showCaption(false);
     }
+}
+
+void TMainForm1::SpeedButton2Click(QObject *)
+{
+    repaint();
+    if (!SavePictureDialog1.Execute())
+        return;
+    const QString path = SavePictureDialog1.FileName;
+    const QImage surface = CaptureForm1->Capture(Panel0, Panel0->size());
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir() &&
+        !confirmReplace(path + QStringLiteral(" は既に存在します。\n上書きしますか？")))
+        return;
+    writeJpegFile(surface, 100, path);
 }
 
 } // namespace quiltora

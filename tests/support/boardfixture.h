@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace quiltora {
+class TMainForm1;
+}
+
+namespace quiltora::test {
+
+/// A 24-bit bottom-up Windows bitmap of image.
+QByteArray makeBmp(const QImage &image);
+
+/// An image of size in four coloured quarters: red, green / blue, yellow.
+QImage quarters(QSize size);
+
+/// Sets a file's last-write time so that, read with the UTC offset in force now, it is this local time.
+bool setLocalWriteTime(const QString &path, int year, int month, int day, int hour, int minute, int second);
+
+/// Drags the files onto window and drops them at pos, through Qt's own drag and drop events.
+/// Returns whether the window took the drag at entry.
+bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos = {100, 100});
+
+/// Moves the pointer over slot k's picture, as the user does before a drop.
+void pointAtSlot(TMainForm1 &form, int k);
+
+} // namespace quiltora::test
