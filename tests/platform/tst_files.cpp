@@ -54,7 +54,8 @@ bool replaceUnderSizeLimit(const QString &path, const QByteArray &data, rlim_t l
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit rl {limit, limit};
+        struct rlimit rl;
+        rl.rlim_cur = rl.rlim_max = limit;
         ::setrlimit(RLIMIT_FSIZE, &rl);
         ::_exit(replaceFileContents(path, data) ? 0 : 1);
     }
@@ -153,7 +154,8 @@ private slots:
         QCOMPARE(result, replaced);
         if (setup == Setup::PathIsFolder) {
             QVERIFY(QFileInfo(path).isDir());
-            QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            QVERIFY(
+                QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
         } else {
             QCOMPARE(readAll(file), replaced ? data : before);
         }

@@ -38,9 +38,10 @@ private slots:
         QTest::newRow("fullwidth not sign") << u"\uFFE2"_s << QByteArray("\x81\xca") << u"\uFFE2"_s;
         QTest::newRow("yen sign") << u"\u00A5"_s << QByteArray("\x5c") << "\\";
         QTest::newRow("overline") << u"\u203E"_s << QByteArray("\x7e") << "~";
-        QTest::newRow("path with a wave dash")
-            << u"/旅行\u301C2024.jpg"_s << QByteArray("/\x97\xb7\x8d\x73\x81\x60" "2024.jpg")
-            << u"/旅行\uFF5E2024.jpg"_s;
+        QTest::newRow("path with a wave dash") << u"/旅行\u301C2024.jpg"_s
+                                               << QByteArray("/\x97\xb7\x8d\x73\x81\x60"
+                                                             "2024.jpg")
+                                               << u"/旅行\uFF5E2024.jpg"_s;
     }
     void roundTrip()
     {
@@ -97,13 +98,14 @@ private slots:
         QTest::addColumn<QByteArray>("cut");
         QTest::newRow("shorter than the limit") << QByteArray("abc") << 5 << QByteArray("abc");
         QTest::newRow("single bytes") << QByteArray("abc") << 2 << QByteArray("ab");
-        QTest::newRow("limit inside a double-byte character") << QByteArray("a\x82\xa0") << 2 << QByteArray("a");
-        QTest::newRow("limit after a double-byte character") << QByteArray("a\x82\xa0") << 3
-                                                             << QByteArray("a\x82\xa0");
-        QTest::newRow("trail bytes that look like lead bytes") << QByteArray("\x81\x81\x81\x81") << 3
-                                                               << QByteArray("\x81\x81");
-        QTest::newRow("half-width katakana are single bytes") << QByteArray("\xb1\xb2\xb3") << 2
-                                                              << QByteArray("\xb1\xb2");
+        QTest::newRow("limit inside a double-byte character")
+            << QByteArray("a\x82\xa0") << 2 << QByteArray("a");
+        QTest::newRow("limit after a double-byte character")
+            << QByteArray("a\x82\xa0") << 3 << QByteArray("a\x82\xa0");
+        QTest::newRow("trail bytes that look like lead bytes")
+            << QByteArray("\x81\x81\x81\x81") << 3 << QByteArray("\x81\x81");
+        QTest::newRow("half-width katakana are single bytes")
+            << QByteArray("\xb1\xb2\xb3") << 2 << QByteArray("\xb1\xb2");
         QTest::newRow("lone lead byte at the end") << QByteArray("ab\x81") << 3 << QByteArray("ab\x81");
         QTest::newRow("zero") << QByteArray("ab") << 0 << QByteArray();
     }
@@ -139,7 +141,8 @@ private slots:
     // A name typed on Linux keeps the form it has on disk after going through Shift-JIS and back.
     void pathForm_data()
     {
-        QTest::addColumn<QStringList>("existing"); // made in a temporary folder; a trailing "/" makes a folder
+        // made in a temporary folder; a trailing "/" makes a folder
+        QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
         QTest::newRow("wave dash exists")
@@ -156,7 +159,8 @@ private slots:
         QTest::newRow("both forms mixed in one name")
             << QStringList{u"\u301C\uFF5E\u301C.jpg"_s} << u"\u301C\uFF5E\u301C.jpg"_s
             << u"\u301C\uFF5E\u301C.jpg"_s;
-        QTest::newRow("yen sign") << QStringList{u"100\u00A5.jpg"_s} << u"100\u00A5.jpg"_s << u"100\u00A5.jpg"_s;
+        QTest::newRow("yen sign") << QStringList{u"100\u00A5.jpg"_s} << u"100\u00A5.jpg"_s
+                                  << u"100\u00A5.jpg"_s;
         QTest::newRow("missing folder: the rest plain")
             << QStringList{} << u"無\u301C/a\u2016.jpg"_s << u"無\uFF5E/a\u2225.jpg"_s;
     }
