@@ -1,9 +1,11 @@
 #include "ui/MainWindow1.h"
 
 #include "board/droprules.h"
+#include "layout/layoutfile.h"
 #include "output/capture.h"
 #include "platform/failure.h"
 #include "platform/filetime.h"
+#include "platform/profile.h"
 #include "platform/regional.h"
 #include "platform/resources.h"
 #include "platform/texts.h"
@@ -203,6 +205,8 @@ void TMainForm1::wireEvents()
         button->OnClick = [this](QObject *sender) { SpeedButton10Click(sender); };
     SpeedButton5->OnClick = [this](QObject *sender) { SpeedButton5Click(sender); };
     SpeedButton2->OnClick = [this](QObject *sender) { SpeedButton2Click(sender); };
+    SpeedButton1->OnClick = [this](QObject *sender) { SpeedButton1Click(sender); };
+    SpeedButton0->OnClick = [this](QObject *sender) { SpeedButton0Click(sender); };
     Panel0->OnResize = [this](QObject *sender) { Panel0Resize(sender); };
     Image1->OnMouseMove = std::bind(&TMainForm1::Image1MouseMove, this, _1, _2, _3, _4, _5);
     Image2->OnMouseMove = std::bind(&TMainForm1::Image2MouseMove, this, _1, _2, _3, _4, _5);
@@ -302,6 +306,50 @@ void TMainForm1::SpeedButton2Click(QObject *)
         !confirmReplace(path + QStringLiteral(" は既に存在します。\n上書きしますか？")))
         return;
     writeJpegFile(surface, 100, path);
+}
+
+void TMainForm1::SpeedButton1Click(QObject *)
+{
+    if (!SaveDialog1.Execute())
+        return;
+    TIniFile ini(SaveDialog1.FileName);
+    const QString section = QString::fromUtf16(LayoutSection);
+    for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
+        if (ArrangementButtons[i]->Down()) {
+            ini.WriteString(section, QString::fromUtf16(LayoutKey), codeOf(arrangements()[i].arrangement));
+            break;
+        }
+    for (int k = 1; k <= SlotCount; ++k) {
+        const Slot slot = slotAt(k);
+        ini.WriteString(section, pathKey(k), slot.path());
+        ini.WriteString(section, captionKey(k), slot.captionText());
+    }
+    // All values land on disk together, or none do.
+    ini.UpdateFile();
+}
+
+void TMainForm1::SpeedButton0Click(QObject *)
+{
+    if (!OpenDialog1.Execute())
+        return;
+    const TIniFile ini(OpenDialog1.FileName);
+    const QString section = QString::fromUtf16(LayoutSection);
+    if (const auto stored = arrangementForCode(ini.ReadString(section, QString::fromUtf16(LayoutKey), {})))
+        ArrangementButtons[static_cast<std::size_t>(*stored)]->SetDown(true);
+    SpeedButton10Click(this);
+    for (int k = 1; k <= SlotCount; ++k) {
+        Slot slot = slotAt(k);
+        try {
+            slot.setPath(resolveStoredPath(ini.ReadString(section, pathKey(k), slot.path()), ini.FileName()));
+            if (!slot.path().isEmpty())
+                slot.loadPicture(slot.path());
+            slot.setCaptionText(ini.ReadString(section, captionKey(k), slot.captionText()));
+            slot.showCaption(!slot.captionText().isEmpty());
+        } catch (...) {
+            ShowMessage(slot.path() + QStringLiteral(" が見つかりませんでした."));
+            slot.setPath({});
+        }
+    }
 }
 
 } // namespace quiltora
