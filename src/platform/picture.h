@@ -1,20 +1,79 @@
 #pragma once
-// Placeholder until the picture readers land.
+
+#include <QByteArrayView>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringView>
+
+#include <memory>
 #include <optional>
+
 namespace quiltora {
+
+/// A slot's photo: empty, a Windows bitmap or a JPEG. A value type: copies share one picture.
+///
+/// A bitmap is decoded and checked at load, kept only as large as a tile needs. A JPEG keeps its
+/// file's bytes and reads only the header at load; its picture data is decoded at the first
+/// rendered() call. Nothing here is thread-safe: pictures live on the UI thread.
 class Picture {
 public:
     enum class Kind { Empty, Bitmap, Jpeg };
-    Picture() = default;
-    static Picture loadBitmap(const QString &) { return {}; }
-    static Picture loadJpeg(const QString &) { return {}; }
-    static Picture fromImage(const QImage &) { return {}; }
-    Kind kind() const { return Kind::Empty; }
-    bool isEmpty() const { return true; }
-    QSize size() const { return {}; }
-    QImage rendered(QSize) const { return {}; }
+
+    Picture();
+
+    /// Reads a Windows bitmap. Throws quiltora::Exception with the text the user sees.
+    static Picture loadBitmap(const QString &path);
+    /// Reads a JPEG's header and keeps the file's bytes. Throws quiltora::Exception.
+    static Picture loadJpeg(const QString &path);
+
+    /// A bitmap made in memory, kept whole (the capture surface).
+    static Picture fromImage(const QImage &image);
+
+    Kind kind() const;
+    /// True when there is nothing to draw (no picture, or a zero-length file).
+    bool isEmpty() const;
+    /// Upright size, after the JPEG's orientation; empty for an empty picture.
+    QSize size() const;
+
+    /// The picture stretched to target by nearest pixel (rows and columns dropped or repeated),
+    /// upright, Format_RGB32. Null for an empty picture or one that cannot be decoded at all.
+    /// The decode and the last result are kept, so repeated paints at one size cost nothing.
+    QImage rendered(QSize target) const;
+
+    /// True when the JPEG's picture data turned out damaged or cut short; what decoded is drawn.
+    /// Decodes if that has not happened yet.
+    bool damaged() const;
+    /// Size of the reduced picture kept for drawing, as stored in the file (before orientation).
+    /// Decodes if that has not happened yet.
+    QSize decodedSize() const;
+
+private:
+    struct Data;
+    explicit Picture(std::shared_ptr<Data> data);
+    void decode() const;
+
+    std::shared_ptr<Data> d_;
 };
-inline std::optional<Picture::Kind> pictureKindForExtension(QStringView) { return {}; }
-}
+
+/// "bmp" gives Bitmap, "jpg" and "jpeg" give Jpeg, in any letter case (no dot); else nothing.
+std::optional<Picture::Kind> pictureKindForExtension(QStringView extension);
+
+/// The largest side a tile ever draws a picture at, in either shape (320 x 240 or 240 x 320).
+inline constexpr int PictureCoverSide = 320;
+/// Larger pictures are refused before anything is decoded.
+inline constexpr qint64 PictureMaxMegapixels = 250;
+
+/// The EXIF orientation (1 to 8) from an APP1 payload beginning "Exif\0\0"; 1 when there is none,
+/// it is malformed or out of range.
+int exifOrientation(QByteArrayView app1);
+
+/// The libjpeg scale, in eighths, that decodes a picture of the stored size as small as possible
+/// while each side still reaches PictureCoverSide (or stays whole when it is shorter already).
+int jpegScaleEighths(QSize stored);
+
+/// source stretched to target by nearest pixel, after turning it upright by the EXIF orientation
+/// (1 to 8; other values count as 1). Null when source is null or target is empty.
+QImage stretchedNearest(const QImage &source, QSize target, int orientation = 1);
+
+} // namespace quiltora

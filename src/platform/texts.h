@@ -25,5 +25,7 @@ inline constexpr char16_t UnknownPictureExtension[] = u"%1 は読み込めない
 
 // Pictures too large to be a photo are refused before anything is decoded; %1 is megapixels.
 inline constexpr char16_t PictureTooLarge[] = u"画像が大きすぎます (%1 メガピクセルまで)";
+// A picture file too large to be read into memory at all; %1 is megabytes.
+inline constexpr char16_t PictureFileTooLarge[] = u"画像ファイルが大きすぎます (%1 MB まで)";
 
 } // namespace quiltora::texts

@@ -1,0 +1,194 @@
+// JPEG through libjpeg: the header at load, the picture data scaled down at the first draw.
+
+#include "platform/failure.h"
+#include "platform/picture.h"
+#include "platform/picturereaders.h"
+#include "platform/texts.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace quiltora::pictureio {
+namespace {
+
+// The number shown for a file that does not start with the start-of-image marker, whatever
+// libjpeg calls it.
+constexpr int NotJpegCode = 52;
+
+struct ErrorTrap {
+    jpeg_error_mgr manager; // first, so libjpeg's pointer to it is a pointer to the trap
+    std::jmp_buf jump;
+};
+
+void leave(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorTrap *>(info->err)->jump, 1);
+}
+
+// Warnings are counted for damaged(), never printed.
+void countWarning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+void stayQuiet(j_common_ptr) {}
+
+// Owns one decompressor. Every libjpeg call that can fail runs inside one of the guarded steps
+// below: each has its own setjmp and only plain data in its frame, so a longjmp skips no
+// destructor, and no C++ exception ever crosses libjpeg.
+struct Decompressor {
+    jpeg_decompress_struct info{};
+    ErrorTrap trap{};
+
+    Decompressor()
+    {
+        info.err = jpeg_std_error(&trap.manager);
+        trap.manager.error_exit = leave;
+        trap.manager.emit_message = countWarning;
+        trap.manager.output_message = stayQuiet;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&info); }
+    Decompressor(const Decompressor &) = delete;
+    Decompressor &operator=(const Decompressor &) = delete;
+
+    int failure() const { return trap.manager.msg_code; }
+};
+
+bool readHeaderGuarded(Decompressor *d, const unsigned char *data, unsigned long size, bool keepExif)
+{
+    if (setjmp(d->trap.jump))
+        return false;
+    jpeg_create_decompress(&d->info);
+    jpeg_mem_src(&d->info, data, size);
+    if (keepExif)
+        jpeg_save_markers(&d->info, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&d->info, TRUE);
+    return true;
+}
+
+bool prepareOutputGuarded(Decompressor *d, int scaleEighths, J_COLOR_SPACE space)
+{
+    if (setjmp(d->trap.jump))
+        return false;
+    d->info.scale_num = unsigned(scaleEighths);
+    d->info.scale_denom = 8;
+    d->info.out_color_space = space;
+    jpeg_calc_output_dimensions(&d->info);
+    return true;
+}
+
+struct RowTarget {
+    uchar *bits;
+    qsizetype bytesPerLine;
+    JDIMENSION width;
+    JDIMENSION height;
+    uchar *cmykRow; // set for CMYK data, which libjpeg cannot turn into RGB itself
+    bool adobeCmyk; // Adobe's CMYK is stored inverted
+    JDIMENSION rowsDone;
+};
+
+void cmykToRgb32(const uchar *cmyk, uchar *out, JDIMENSION width, bool adobe)
+{
+    auto *rgb = reinterpret_cast<QRgb *>(out);
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
+        int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!adobe) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        rgb[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+bool readRowsGuarded(Decompressor *d, RowTarget *t)
+{
+    if (setjmp(d->trap.jump))
+        return false;
+    jpeg_start_decompress(&d->info);
+    if (d->info.output_width != t->width || d->info.output_height != t->height)
+        return false;
+    while (d->info.output_scanline < t->height) {
+        uchar *line = t->bits + qsizetype(d->info.output_scanline) * t->bytesPerLine;
+        JSAMPROW row = t->cmykRow ? t->cmykRow : line;
+        if (jpeg_read_scanlines(&d->info, &row, 1) != 1)
+            return false;
+        if (t->cmykRow)
+            cmykToRgb32(t->cmykRow, line, t->width, t->adobeCmyk);
+        t->rowsDone = d->info.output_scanline;
+    }
+    // reads on to the end marker, so that junk after the picture data counts as damage
+    jpeg_finish_decompress(&d->info);
+    return true;
+}
+
+[[noreturn]] void failWithCode(int code)
+{
+    throw Exception(QString::fromUtf16(texts::JpegError).arg(code));
+}
+
+} // namespace
+
+JpegHeader readJpegHeader(const QByteArray &bytes)
+{
+    if (bytes.size() < 2 || uchar(bytes[0]) != 0xff || uchar(bytes[1]) != 0xd8)
+        failWithCode(NotJpegCode);
+    Decompressor d;
+    if (!readHeaderGuarded(&d, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                           (unsigned long)(bytes.size()), true))
+        failWithCode(d.failure());
+    checkPixelCount(d.info.image_width, d.info.image_height);
+
+    JpegHeader header;
+    header.stored = QSize(int(d.info.image_width), int(d.info.image_height));
+    for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0", 6) == 0) {
+            header.orientation = exifOrientation(
+                QByteArrayView(reinterpret_cast<const char *>(m->data), qsizetype(m->data_length)));
+            break;
+        }
+    }
+    return header;
+}
+
+JpegContent decodeJpeg(const QByteArray &bytes, int scaleEighths)
+{
+    JpegContent result;
+    result.damaged = true;
+    Decompressor d;
+    if (!readHeaderGuarded(&d, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                           (unsigned long)(bytes.size()), false))
+        return result;
+    const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    const J_COLOR_SPACE space =
+        cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB);
+    if (!prepareOutputGuarded(&d, scaleEighths, space))
+        return result;
+
+    QImage image(int(d.info.output_width), int(d.info.output_height), QImage::Format_RGB32);
+    if (image.isNull())
+        return result;
+    // rows the data never reaches stay grey
+    image.fill(qRgb(128, 128, 128));
+    std::vector<uchar> cmykRow(cmyk ? size_t(d.info.output_width) * 4 : 0);
+    RowTarget target{image.bits(),
+                     image.bytesPerLine(),
+                     d.info.output_width,
+                     d.info.output_height,
+                     cmyk ? cmykRow.data() : nullptr,
+                     bool(d.info.saw_Adobe_marker),
+                     0};
+    const bool complete = readRowsGuarded(&d, &target);
+    result.damaged = !complete || d.trap.manager.num_warnings > 0;
+    if (complete || target.rowsDone > 0)
+        result.image = image;
+    return result;
+}
+
+} // namespace quiltora::pictureio

@@ -1,0 +1,55 @@
+#pragma once
+
+// The file readers behind Picture; nothing outside platform/picture*.cpp uses them.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace quiltora::pictureio {
+
+/// A picture file opened for reading only. Anything but a regular file is refused, so a FIFO
+/// never blocks and a folder fails at once.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const QString &path); // throws StreamReadError
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    int descriptor() const { return fd_; }
+    qint64 size() const { return size_; }
+    /// Reads length bytes at offset, or throws StreamReadError when the file has fewer.
+    void readAt(qint64 offset, char *out, qint64 length) const;
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
+
+/// Refuses a picture over PictureMaxMegapixels.
+void checkPixelCount(qint64 width, qint64 height);
+
+struct BitmapContent {
+    QSize size;     // as the header gives it
+    QImage reduced; // upright, reduced by whole steps to what a tile needs
+};
+/// Reads a non-empty bitmap file. Throws StreamReadError or InvalidBitmap.
+BitmapContent readBitmap(const ReadOnlyFile &file);
+
+struct JpegHeader {
+    QSize stored;        // as the frame header gives it
+    int orientation = 1; // EXIF, 1 to 8
+};
+/// Reads the header of a JPEG held in memory. Throws "JPEG エラー #n" or PictureTooLarge.
+JpegHeader readJpegHeader(const QByteArray &bytes);
+
+struct JpegContent {
+    QImage image;         // as stored, scaled; null when nothing at all could be decoded
+    bool damaged = false; // libjpeg warned or failed on the picture data
+};
+/// Decodes at scaleEighths / 8. Never throws for damaged data.
+JpegContent decodeJpeg(const QByteArray &bytes, int scaleEighths);
+
+} // namespace quiltora::pictureio

@@ -1,0 +1,126 @@
+#include "support/jpegfixture.h"
+
+#include <QFile>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace quiltora::test {
+namespace {
+
+struct Trap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void leave(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<Trap *>(info->err)->jump, 1);
+}
+
+struct Job {
+    const uchar *rows;
+    qsizetype bytesPerLine; // 0 repeats one row
+    int width;
+    int height;
+    int components;
+    J_COLOR_SPACE space;
+    int quality;
+    const QByteArray *app1;
+    unsigned char *out;
+    unsigned long outSize;
+};
+
+bool compress(jpeg_compress_struct *info, Trap *trap, Job *job)
+{
+    if (setjmp(trap->jump))
+        return false;
+    jpeg_create_compress(info);
+    jpeg_mem_dest(info, &job->out, &job->outSize);
+    info->image_width = JDIMENSION(job->width);
+    info->image_height = JDIMENSION(job->height);
+    info->input_components = job->components;
+    info->in_color_space = job->space;
+    jpeg_set_defaults(info);
+    jpeg_set_quality(info, job->quality, TRUE);
+    jpeg_start_compress(info, TRUE);
+    if (!job->app1->isEmpty())
+        jpeg_write_marker(info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(job->app1->constData()),
+                          unsigned(job->app1->size()));
+    while (info->next_scanline < info->image_height) {
+        auto row = const_cast<JSAMPROW>(job->rows + info->next_scanline * job->bytesPerLine);
+        jpeg_write_scanlines(info, &row, 1);
+    }
+    jpeg_finish_compress(info);
+    return true;
+}
+
+QByteArray run(Job job)
+{
+    jpeg_compress_struct info{};
+    Trap trap{};
+    info.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave;
+    const bool ok = compress(&info, &trap, &job);
+    jpeg_destroy_compress(&info);
+    QByteArray result =
+        ok ? QByteArray(reinterpret_cast<const char *>(job.out), qsizetype(job.outSize)) : QByteArray();
+    std::free(job.out);
+    return result;
+}
+
+} // namespace
+
+QByteArray exifOrientationPayload(int orientation, ExifByteOrder order)
+{
+    const bool big = order == ExifByteOrder::BigEndian;
+    QByteArray out("Exif\0\0", 6);
+    const auto u16 = [&](unsigned v) {
+        out.append(char(big ? v >> 8 : v & 0xff));
+        out.append(char(big ? v & 0xff : v >> 8));
+    };
+    const auto u32 = [&](unsigned v) {
+        big ? (u16(v >> 16), u16(v & 0xffff)) : (u16(v & 0xffff), u16(v >> 16));
+    };
+    out.append(big ? "MM" : "II");
+    u16(42);
+    u32(8);      // first directory right after the TIFF header
+    u16(1);      // one entry
+    u16(0x0112); // orientation
+    u16(3);      // SHORT
+    u32(1);      // one value
+    u16(unsigned(orientation));
+    u16(0); // rest of the value field
+    u32(0); // no next directory
+    return out;
+}
+
+QByteArray makeJpeg(const QImage &image, int quality, std::optional<int> exifOrientation, ExifByteOrder order)
+{
+    const bool grey = image.format() == QImage::Format_Grayscale8;
+    const QImage input = grey ? image : image.convertToFormat(QImage::Format_RGB888);
+    const QByteArray app1 = exifOrientation ? exifOrientationPayload(*exifOrientation, order) : QByteArray();
+    return run({input.constBits(), input.bytesPerLine(), input.width(), input.height(), grey ? 1 : 3,
+                grey ? JCS_GRAYSCALE : JCS_RGB, quality, &app1, nullptr, 0});
+}
+
+QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored)
+{
+    std::vector<uchar> row;
+    for (int x = 0; x < size.width(); ++x)
+        row.insert(row.end(), stored.begin(), stored.end());
+    const QByteArray app1;
+    return run({row.data(), 0, size.width(), size.height(), 4, JCS_CMYK, 95, &app1, nullptr, 0});
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace quiltora::test

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <array>
+#include <optional>
+
+namespace quiltora::test {
+
+enum class ExifByteOrder { BigEndian, LittleEndian };
+
+/// An APP1 payload ("Exif\0\0" and a TIFF structure) whose first directory holds one entry,
+/// the orientation tag with the given value.
+QByteArray exifOrientationPayload(int orientation, ExifByteOrder order = ExifByteOrder::BigEndian);
+
+/// Encodes image with libjpeg: baseline, grey when image is Format_Grayscale8, else RGB;
+/// with an APP1 Exif marker holding the orientation when one is given.
+QByteArray makeJpeg(const QImage &image, int quality = 90, std::optional<int> exifOrientation = {},
+                    ExifByteOrder order = ExifByteOrder::BigEndian);
+
+/// A JPEG of one colour in CMYK, with the Adobe marker libjpeg writes for it; stored holds the
+/// values as they go into the file (Adobe's convention stores them inverted: 255 is no ink).
+QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored);
+
+/// Writes bytes to path; false when that fails.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace quiltora::test
