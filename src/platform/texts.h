@@ -23,4 +23,9 @@ inline constexpr char16_t ValueNotShiftJis[] =
 // Pictures too large to be a photo are refused before anything is decoded; %1 is megapixels.
 inline constexpr char16_t PictureTooLarge[] = u"画像が大きすぎます (%1 メガピクセルまで)";
 
+// The board mail's subject, and what the user is asked when no mail program takes the message.
+inline constexpr char16_t MailSubject[] = u"(添付画像あり)";
+inline constexpr char16_t SetDefaultMailer[] =
+    u"お使いのメーラーを｢通常使うメールソフト(規定のプログラム)｣に設定してください。";
+
 } // namespace quiltora::texts
