@@ -252,9 +252,19 @@ unsigned long MAPISendMail(unsigned long session, QWidget *uiParent, const MapiM
     return *status == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
 }
 
+namespace {
+int beeps = 0;
+}
+
+int messageBeeps()
+{
+    return beeps;
+}
+
 void MessageBeep(unsigned int type)
 {
     Q_UNUSED(type);
+    ++beeps;
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::beep();
 }

@@ -70,6 +70,8 @@ unsigned long MAPISendMail(unsigned long session, QWidget *uiParent, const MapiM
 
 /// The system's default beep; the type is accepted for its callers' sake.
 void MessageBeep(unsigned int type);
+/// How often the beep sounded in this run (a beep cannot be heard by a test).
+int messageBeeps();
 
 /// The arguments xdg-email gets for a message whose attachments were copied to attachmentCopies.
 /// Recipients with an empty or absent address add nothing; an empty subject or note is left out,
