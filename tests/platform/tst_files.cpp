@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "support/immutable.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 using namespace quiltora;
+using quiltora::test::readFile;
 
 namespace {
 
@@ -28,12 +30,6 @@ enum class Setup {
 };
 
 const QByteArray OldContent = "[SET]\r\nLayout=2x2y\r\n";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
 {
@@ -137,7 +133,7 @@ private slots:
             data = QByteArray(64 * 1024, 'x');
             break;
         }
-        const QByteArray before = setup == Setup::NewFile ? QByteArray("<unreadable>") : readAll(file);
+        const QByteArray before = setup == Setup::NewFile ? QByteArray("<unreadable>") : readFile(file);
 
         bool result = false;
         if (setup == Setup::ImmutableFolder) {
@@ -157,7 +153,7 @@ private slots:
             QVERIFY(
                 QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
         } else {
-            QCOMPARE(readAll(file), replaced ? data : before);
+            QCOMPARE(readFile(file), replaced ? data : before);
         }
         if (setup != Setup::NewFile && setup != Setup::MissingFolder && setup != Setup::PathIsFolder)
             QCOMPARE(modeOf(file) & 07777, mode);

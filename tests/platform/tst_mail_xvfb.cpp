@@ -1,4 +1,5 @@
 #include "output/mailboard.h"
+#include "support/testfiles.h"
 #include "platform/mail.h"
 #include "support/throwawaydesktop.h"
 
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 
 using namespace quiltora;
+using quiltora::test::readFile;
+using quiltora::test::writeFile;
 
 namespace {
 
@@ -25,18 +28,6 @@ exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
 )sh";
 
 const unsigned long dialogFlags = MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
 
 bool setAge(const QString &path, qint64 seconds)
 {
@@ -85,7 +76,7 @@ class TestMailXvfb : public QObject {
     QString source(const QString &name, const QByteArray &bytes)
     {
         const QString path = sources + "/" + name;
-        return writeAll(path, bytes) ? path : QString();
+        return writeFile(path, bytes) ? path : QString();
     }
 
     unsigned long send(const QString &attachment, unsigned long flags = dialogFlags)
@@ -124,17 +115,17 @@ private slots:
 
         QCOMPARE(send(attachment), SUCCESS_SUCCESS);
 
-        const auto fields = mailtoFields(readAll(log + "/url"));
+        const auto fields = mailtoFields(readFile(log + "/url"));
         QCOMPARE(fields.value(""), QString());
         QCOMPARE(fields.values("subject"), QStringList{u"(添付画像あり)"_qs});
         const QString copy = handOff() + "/202401020304.jpg";
         QCOMPARE(fields.values("attach"), QStringList{copy});
         QCOMPARE(QStringList(fields.uniqueKeys()), (QStringList{"", "attach", "subject"}));
-        QCOMPARE(readAll(log + "/received"), picture);
+        QCOMPARE(readFile(log + "/received"), picture);
 
         // the caller deletes its file; the mail program reads the copy when it sends
         QVERIFY(QFile::remove(attachment));
-        QCOMPARE(readAll(copy), picture);
+        QCOMPARE(readFile(copy), picture);
         QCOMPARE(QFileInfo(handOff()).permissions() & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFileInfo(desktop->cacheHome() + "/quiltora").permissions() & 0x0077,
                  QFileDevice::Permissions());
@@ -146,12 +137,12 @@ private slots:
         QCOMPARE(send(source("202401020304.jpg", first)), SUCCESS_SUCCESS);
         QCOMPARE(send(source("202401020304.jpg", second)), SUCCESS_SUCCESS);
 
-        const QFileInfo secondCopy(mailtoFields(readAll(log + "/url")).value("attach"));
+        const QFileInfo secondCopy(mailtoFields(readFile(log + "/url")).value("attach"));
         QCOMPARE(secondCopy.fileName(), "202401020304.jpg");
         QCOMPARE(secondCopy.dir().absolutePath().section('/', 0, -2), handOff());
-        QCOMPARE(readAll(secondCopy.filePath()), second);
-        QCOMPARE(readAll(log + "/received"), second);
-        QCOMPARE(readAll(handOff() + "/202401020304.jpg"), first);
+        QCOMPARE(readFile(secondCopy.filePath()), second);
+        QCOMPARE(readFile(log + "/received"), second);
+        QCOMPARE(readFile(handOff() + "/202401020304.jpg"), first);
     }
 
     void oldCopiesGoAtALaterMail()
@@ -161,9 +152,9 @@ private slots:
         const QStringList old{handOff() + "/202001010000.jpg", handOff() + "/old-mail/202001010000.jpg"};
         const QStringList fresh{handOff() + "/202401020304.jpg", handOff() + "/recent-mail/202401020304.jpg"};
         for (const QString &file : old)
-            QVERIFY(writeAll(file, some) && setAge(file, 2 * 24 * 3600));
+            QVERIFY(writeFile(file, some) && setAge(file, 2 * 24 * 3600));
         for (const QString &file : fresh)
-            QVERIFY(writeAll(file, some) && setAge(file, 3600));
+            QVERIFY(writeFile(file, some) && setAge(file, 3600));
         QVERIFY(setAge(handOff() + "/old-mail", 2 * 24 * 3600));
         // a picture file that is itself old is handed over as a fresh copy all the same
         const QString attachment = source("202401020305.jpg", pictureBytes(3));
@@ -203,7 +194,7 @@ private slots:
             QFile::remove(sources + "/202401020304.pipe");
         });
         if (fault == "mailer exits 3") {
-            QVERIFY(writeAll(log + "/exitcode", "3"));
+            QVERIFY(writeFile(log + "/exitcode", "3"));
         } else if (fault == "no dialog") {
             flags = MAPI_LOGON_UI | MAPI_NEW_SESSION;
         } else if (fault == "missing attachment") {
@@ -212,7 +203,7 @@ private slots:
             attachment = sources + "/202401020304.pipe";
             QVERIFY(::mkfifo(QFile::encodeName(attachment).constData(), 0600) == 0);
         } else if (fault == "cache is a file") {
-            QVERIFY(writeAll(sources + "/file", ""));
+            QVERIFY(writeFile(sources + "/file", ""));
             qputenv("XDG_CACHE_HOME", QFile::encodeName(sources + "/file"));
         }
 
@@ -249,7 +240,7 @@ private slots:
         edit.show();
         edit.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&edit));
-        QVERIFY(writeAll(log + "/type", "typed"));
+        QVERIFY(writeFile(log + "/type", "typed"));
         bool eventsRanMeanwhile = false;
         bool inside = true;
         QTimer::singleShot(0, &edit, [&] { eventsRanMeanwhile = inside; });

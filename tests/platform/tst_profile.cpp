@@ -1,4 +1,5 @@
 #include "platform/failure.h"
+#include "support/testfiles.h"
 #include "platform/profile.h"
 #include "platform/texts.h"
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 using namespace quiltora;
+using quiltora::test::readFile;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,12 +32,6 @@ Writes layoutWrites(const QString &layout, const QString &path1, const QString &
         writes.append({u"Image%1_Caption"_s.arg(slot), u"0000/00/00 00:00:00"_s});
     }
     return writes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -229,7 +225,7 @@ private slots:
         QVERIFY(!QFile::exists(path)); // nothing on disk before the flush
         QCOMPARE(ini.ReadString("SET", "Image2_FilePath", "default"), "/home/u/b.JPG");
         ini.UpdateFile();
-        QCOMPARE(readAll(path), QByteArray("[SET]\r\n"
+        QCOMPARE(readFile(path), QByteArray("[SET]\r\n"
                                            "Layout=2x2y\r\n"
                                            "Image1_FilePath=/home/u/\x8e\xca\x90\x5e/\x97\xb7\x8d\x73\x81\x60"
                                            "1.jpg\r\n"
@@ -281,7 +277,7 @@ private slots:
                                                      "/home/u/b.jpg", "2024/05/02 11:00:00"))
             ini.WriteString("SET", key, value);
         ini.UpdateFile();
-        QCOMPARE(readAll(path), head +
+        QCOMPARE(readFile(path), head +
                                     "image2_caption = 2024/05/02 11:00:00 \r\n"
                                     "LAYOUT=2x2y\r\n"
                                     "; kept comment\r\n"
@@ -375,7 +371,7 @@ private slots:
         const QString path = dir.filePath("layout.plo");
         QVERIFY(makeFile(setup, path, "[SET]\r\nLayout=3x2t\r\n"));
         const QFileInfo before(path);
-        const QByteArray content = before.isFile() ? readAll(path) : QByteArray();
+        const QByteArray content = before.isFile() ? readFile(path) : QByteArray();
 
         QString message;
         try {
@@ -391,7 +387,7 @@ private slots:
         QCOMPARE(after.isFile(), before.isFile());
         QCOMPARE(after.isDir(), before.isDir());
         if (after.isFile())
-            QCOMPARE(readAll(path), content);
+            QCOMPARE(readFile(path), content);
         QCOMPARE(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList{"layout.plo"});

@@ -117,10 +117,4 @@ QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored)
     return run({row.data(), 0, size.width(), size.height(), 4, JCS_CMYK, 95, &app1, nullptr, 0});
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 } // namespace quiltora::test

@@ -1,3 +1,4 @@
+#include "support/testfiles.h"
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +24,5 @@ QByteArray makeJpeg(const QImage &image, int quality = 90, std::optional<int> ex
 /// values as they go into the file (Adobe's convention stores them inverted: 255 is no ink).
 QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored);
 
-/// Writes bytes to path; false when that fails.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace quiltora::test

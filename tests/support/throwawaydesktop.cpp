@@ -1,17 +1,10 @@
 #include "support/throwawaydesktop.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-} // namespace
+using quiltora::test::writeFile;
 
 ThrowAwayDesktop::ThrowAwayDesktop()
 {

@@ -1,4 +1,5 @@
 #include "support/boardfixture.h"
+#include "support/testfiles.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
@@ -15,12 +16,6 @@ using namespace quiltora;
 using namespace quiltora::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool near(QColor a, QColor b, int tolerance)
 {
@@ -77,7 +72,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("board%1.jpg").arg(arrangement));
         save(board, dialogs, path);
         QCOMPARE(dialogs.boxes.size(), 0);
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readFile(path);
         const JpegStructure s = readJpegStructure(bytes);
         QVERIFY(s.hasSoi && s.hasEoi);
         QVERIFY(s.jfif);
@@ -133,7 +128,7 @@ private slots:
         // Another picture format's extension is kept, with JPEG data in it.
         save(board, dialogs, dir.filePath(QStringLiteral("odd.png")));
         QCOMPARE(dialogs.files[2].initialFile, named + QStringLiteral(".jpg"));
-        QVERIFY(readAll(dir.filePath(QStringLiteral("odd.png"))).startsWith("\xFF\xD8"));
+        QVERIFY(readFile(dir.filePath(QStringLiteral("odd.png"))).startsWith("\xFF\xD8"));
     }
 
     void cancelWritesNothingAndAsksNothing()
@@ -171,9 +166,9 @@ private slots:
         QCOMPARE(box.defaultButton, 0);
         QCOMPARE(box.escapeButton, 1);
         if (answer == 1)
-            QCOMPARE(readAll(path), QByteArray("old content"));
+            QCOMPARE(readFile(path), QByteArray("old content"));
         else
-            QCOMPARE(QSize(readJpegStructure(readAll(path)).width, readJpegStructure(readAll(path)).height),
+            QCOMPARE(QSize(readJpegStructure(readFile(path)).width, readJpegStructure(readFile(path)).height),
                      QSize(640, 480));
     }
 
@@ -217,7 +212,7 @@ private slots:
         QCOMPARE(texts.last(), QStringLiteral("ファイル %1 を作成できません.").arg(path));
         QCOMPARE(dialogs.boxes.last().kind, BoxKind::Failure);
         if (kind == u"limit" || kind == u"readonly")
-            QCOMPARE(readAll(path), old);
+            QCOMPARE(readFile(path), old);
         QStringList left = QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
         QCOMPARE(left, kind == u"missing" ? QStringList() : QStringList{QStringLiteral("board.jpg")});
     }

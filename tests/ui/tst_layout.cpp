@@ -1,4 +1,5 @@
 #include "platform/shiftjis.h"
+#include "support/testfiles.h"
 #include "support/boardfixture.h"
 #include "support/immutable.h"
 #include "support/jpegfixture.h"
@@ -12,12 +13,6 @@ using namespace quiltora;
 using namespace quiltora::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray sjis(const QString &text)
 {
@@ -102,7 +97,7 @@ private slots:
                                     "Image5_Caption=0000/00/00 00:00:00\r\n"
                                     "Image6_FilePath=\r\n"
                                     "Image6_Caption=0000/00/00 00:00:00\r\n";
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(readFile(path), expected);
 
         // Loaded onto a board just started: the same board again.
         TMainForm1 fresh;
@@ -165,7 +160,7 @@ private slots:
                                   "[Tail]\r\nx=1\r\n";
         const QString path = write(QStringLiteral("edited.plo"), before);
         saveAs(form, dialogs, path);
-        const QByteArray after = readAll(path);
+        const QByteArray after = readFile(path);
         const QByteArray expected = "; made by hand\r\n"
                                     "[Other]\r\nLayout=keep me\r\n\r\n"
                                     "[set]\r\n"
@@ -345,7 +340,7 @@ private slots:
             QVERIFY(dialogs.boxes[0].text.contains(QStringLiteral("오후 1:00:00")));
         else
             QCOMPARE(dialogs.boxes[0].text, path + QStringLiteral(" に書き込めません."));
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(readFile(path), old);
         guard.reset();
         QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList{QStringLiteral("kept.plo")});

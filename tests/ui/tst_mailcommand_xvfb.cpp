@@ -1,5 +1,6 @@
 // The mail button with the real xdg-email, on the X server that tests/with-xvfb.sh starts.
 #include "output/mailboard.h"
+#include "support/testfiles.h"
 #include "platform/mail.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace quiltora;
+using quiltora::test::readFile;
 
 namespace {
 
@@ -27,12 +29,6 @@ exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
 
 const QString SetDefaultMailer =
     QStringLiteral("お使いのメーラーを\uFF62通常使うメールソフト(規定のプログラム)\uFF63に設定してください。");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList stampFiles()
 {
@@ -87,7 +83,7 @@ private slots:
 
         QCOMPARE(dialogs.boxes.size(), 0);
         QCOMPARE(messageBeeps(), beeps);
-        const QUrl url(QString::fromUtf8(readAll(log + QStringLiteral("/url"))));
+        const QUrl url(QString::fromUtf8(readFile(log + QStringLiteral("/url"))));
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QVERIFY(url.path().isEmpty());
         const QUrlQuery query(url);
@@ -96,7 +92,7 @@ private slots:
         const QString attached = query.queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded);
         QVERIFY2(QRegularExpression(QStringLiteral("/\\d{12}\\.jpg$")).match(attached).hasMatch(), qPrintable(attached));
 
-        const QByteArray received = readAll(log + QStringLiteral("/received"));
+        const QByteArray received = readFile(log + QStringLiteral("/received"));
         const JpegStructure s = readJpegStructure(received);
         QCOMPARE(QSize(s.width, s.height), QSize(640, 480));
         QCOMPARE(s.quantTables.value(0), standardQuantTable(false, 80));

@@ -1,6 +1,7 @@
 // Every way a write can fail, for the three commands that write files: the old file stays byte for
 // byte, no temporary file is left, and the failure box says which file.
 #include "output/mailboard.h"
+#include "support/testfiles.h"
 #include "support/immutable.h"
 #include "support/scripteddialogs.h"
 #include "ui/CaptureWindow1.h"
@@ -19,12 +20,6 @@ using namespace quiltora::test;
 namespace {
 
 enum Fault { PartWay, ReadOnlyFolder, ReadOnlyFile, FolderOfThatName, MissingFolder };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList entries(const QString &folder)
 {
@@ -155,7 +150,7 @@ private slots:
                  qPrintable(shown[0]));
         for (const QString &target : targets)
             if (fault == PartWay || fault == ReadOnlyFile || fault == ReadOnlyFolder)
-                QCOMPARE(readAll(target), old);
+                QCOMPARE(readFile(target), old);
         QCOMPARE(entries(folder.path()), before);
     }
 };
