@@ -23,6 +23,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     setQuitOnLastWindowClosed(true);
+    reloadRegionalSettings();
     // A file size limit then makes a write fail, which the writers report, instead of ending us.
     std::signal(SIGXFSZ, SIG_IGN);
 }

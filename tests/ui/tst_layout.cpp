@@ -306,6 +306,16 @@ private slots:
         QCOMPARE(dialogs.boxTexts(), QStringList{QString::fromLatin1(longPath.left(2047)) + Missing});
     }
 
+    void bytesThatAreNoShiftJisNameNoFile()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        const QByteArray stored = QFile::encodeName(dir.path()) + "/\x82\xff\x80.jpg";
+        load(form, dialogs, write(QStringLiteral("garbled.plo"), "[SET]\r\nImage2_FilePath=" + stored + "\r\n"));
+        QCOMPARE(dialogs.boxTexts(), QStringList{fromShiftJis(stored) + Missing});
+        QVERIFY(form.slotAt(2).path().isEmpty());
+    }
+
     void failedSavesLeaveTheFile_data()
     {
         QTest::addColumn<QString>("kind");
