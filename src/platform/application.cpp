@@ -7,6 +7,8 @@
 #include "platform/widgets.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <csignal>
 
 namespace quiltora {
@@ -16,6 +18,10 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     QFont::insertSubstitutions(QString::fromUtf16(DefaultFontFace), {QStringLiteral("IPAPGothic"),
                                                                       QStringLiteral("IPAGothic")});
     setFont(uiFont(12));
+    // The program speaks Japanese whatever the desktop's language, its file dialogs included.
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
     setQuitOnLastWindowClosed(true);
     // A file size limit then makes a write fail, which the writers report, instead of ending us.
     std::signal(SIGXFSZ, SIG_IGN);

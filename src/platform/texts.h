@@ -28,4 +28,9 @@ inline constexpr char16_t PictureTooLarge[] = u"画像が大きすぎます (%1 
 // A picture file too large to be read into memory at all; %1 is megabytes.
 inline constexpr char16_t PictureFileTooLarge[] = u"画像ファイルが大きすぎます (%1 MB まで)";
 
+// The board mail's subject, and what the user is asked when no mail program takes the message.
+inline constexpr char16_t MailSubject[] = u"(添付画像あり)";
+inline constexpr char16_t SetDefaultMailer[] =
+    u"お使いのメーラーを｢通常使うメールソフト(規定のプログラム)｣に設定してください。";
+
 } // namespace quiltora::texts

@@ -3,14 +3,20 @@
 #include "board/droprules.h"
 #include "layout/layoutfile.h"
 #include "output/capture.h"
+#include "output/infolink.h"
+#include "output/mailboard.h"
 #include "platform/failure.h"
 #include "platform/filetime.h"
+#include "platform/mail.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/texts.h"
 #include "ui/CaptureWindow1.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -207,6 +213,8 @@ void TMainForm1::wireEvents()
     SpeedButton2->OnClick = [this](QObject *sender) { SpeedButton2Click(sender); };
     SpeedButton1->OnClick = [this](QObject *sender) { SpeedButton1Click(sender); };
     SpeedButton0->OnClick = [this](QObject *sender) { SpeedButton0Click(sender); };
+    SpeedButton4->OnClick = [this](QObject *sender) { SpeedButton4Click(sender); };
+    SpeedButton99->OnClick = [this](QObject *sender) { SpeedButton99Click(sender); };
     Panel0->OnResize = [this](QObject *sender) { Panel0Resize(sender); };
     Image1->OnMouseMove = std::bind(&TMainForm1::Image1MouseMove, this, _1, _2, _3, _4, _5);
     Image2->OnMouseMove = std::bind(&TMainForm1::Image2MouseMove, this, _1, _2, _3, _4, _5);
@@ -350,6 +358,30 @@ void TMainForm1::SpeedButton0Click(QObject *)
             slot.setPath({});
         }
     }
+}
+
+void TMainForm1::SpeedButton4Click(QObject *)
+{
+    repaint();
+    const QString stamp = minuteStamp(QDateTime::currentDateTime());
+    const QImage surface = CaptureForm1->Capture(Panel0, {640, 480});
+    const QString file = mailPictureFile(programFolder(executablePath()), stamp);
+    writeJpegFile(surface, 80, file);
+    MailRecords records;
+    fillMailRecords(records, file);
+    if (MAPISendMail(0, nullptr, records.message, MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG, 0) !=
+        SUCCESS_SUCCESS) {
+        MessageBeep(0);
+        ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
+    }
+    if (QFile::exists(file))
+        QFile::remove(file);
+}
+
+void TMainForm1::SpeedButton99Click(QObject *)
+{
+    ShellExecute(this, QStringLiteral("OPEN"), informationAddress(programBaseName(executablePath())), {}, {},
+                 SW_SHOW);
 }
 
 } // namespace quiltora

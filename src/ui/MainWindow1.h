@@ -76,6 +76,8 @@ public:
     void SpeedButton2Click(QObject *sender);
     void SpeedButton1Click(QObject *sender);
     void SpeedButton0Click(QObject *sender);
+    void SpeedButton4Click(QObject *sender);
+    void SpeedButton99Click(QObject *sender);
     void Panel0Resize(QObject *sender);
     void Image1MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("1"); }
     void Image2MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("2"); }

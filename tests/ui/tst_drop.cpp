@@ -284,7 +284,7 @@ private slots:
         // A Japanese name: the cut falls between two-byte characters, and the cut path names nothing.
         const QString folder = dir.filePath(QString(40, QChar(u'写')));
         QDir().mkpath(folder);
-        const QString longPath = folder + u'/' + QString(120, QChar(u'真')) + QStringLiteral(".jpg");
+        const QString longPath = folder + u'/' + QString(80, QChar(u'真')) + QStringLiteral(".jpg");
         QVERIFY(QFile(longPath).open(QIODevice::WriteOnly));
         dropFiles(&form, {longPath});
         // Cut inside the file name, the extension is gone: ignored without a message.

@@ -67,7 +67,7 @@ private slots:
         ScriptedDialogs dialogs;
         Board board;
         // An export of another size before must leave no trace.
-        save(board, dialogs, dir.filePath(QStringLiteral("before.jpg")));
+        save(board, dialogs, dir.filePath(QStringLiteral("before%1.jpg").arg(arrangement)));
         QTest::mouseClick(board.main.ArrangementButtons[arrangement], Qt::LeftButton);
         const QString photo = dir.filePath(QStringLiteral("red.jpg"));
         QVERIFY(writeFile(photo, makeJpeg(quarters({64, 48}), 95)));

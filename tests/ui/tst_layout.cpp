@@ -266,7 +266,10 @@ private slots:
                                    "Image5_FilePath=" + sjis(photo2) + "\r\nImage5_Caption=five\r\n"
                                    "Image6_FilePath=" + sjis(dir.filePath(QStringLiteral("gone6.bmp"))) + "\r\n";
         int boxesWhileShown = -1;
-        dialogs.onBox = [&](const BoxRequest &) { boxesWhileShown = form.slotAt(1).path().isEmpty() ? 0 : 1; };
+        dialogs.onBox = [&](const BoxRequest &) {
+            if (boxesWhileShown < 0)
+                boxesWhileShown = form.slotAt(1).path().isEmpty() ? 0 : 1;
+        };
         load(form, dialogs, write(QStringLiteral("failing.plo"), content));
         QCOMPARE(dialogs.boxTexts(), (QStringList{gone + Missing, text + Missing, noExtension + Missing,
                                                   dir.filePath(QStringLiteral("gone6.bmp")) + Missing}));

@@ -1,0 +1,243 @@
+// Prints the figures the program's speed and memory goals are checked by.
+//   quiltora-bench            all rows
+//   quiltora-bench --memory DIR FILE...   (internal) peak memory of a board filled with FILEs
+#include "platform/picture.h"
+#include "support/boardfixture.h"
+#include "support/jpegfixture.h"
+#include "support/scripteddialogs.h"
+#include "ui/MainWindow1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <sys/resource.h>
+
+using namespace quiltora;
+using namespace quiltora::test;
+
+namespace {
+
+constexpr int Runs = 7;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QImage photoLike(QSize size, bool noisy)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            int r = 40 + 180 * x / size.width(), g = 60 + 150 * y / size.height(), b = 200 - 120 * x / size.width();
+            if (noisy) {
+                const int n = int(random.bounded(64)) - 32;
+                r = std::clamp(r + n, 0, 255), g = std::clamp(g + n, 0, 255), b = std::clamp(b - n, 0, 255);
+            }
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// The bare decode the program's own is measured against: libjpeg at the same scale, row by row.
+double bareDecodeMs(const QByteArray &bytes, int scaleEighths)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<ErrorManager *>(c->err)->jump, 1); };
+    QElapsedTimer timer;
+    timer.start();
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = scaleEighths;
+    cinfo.scale_denom = 8;
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    QImage out(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The high-water mark of this process image alone (getrusage would count the parent's pages
+// that a forked child starts with).
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Drops each file into its own slot of a 2x3 board and paints it; prints the peak memory.
+int measureMemory(const QStringList &files)
+{
+    ScriptedDialogs dialogs;
+    TMainForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window did not appear");
+    QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
+    for (int k = 1; k <= files.size() && k <= 6; ++k) {
+        pointAtSlot(form, k);
+        dropFiles(&form, {files[k - 1]});
+        form.Images[k - 1]->repaint();
+    }
+    QTest::mouseClick(form.SpeedButton21, Qt::LeftButton);
+    std::printf("%ld %lld\n", peakKilobytes(), static_cast<long long>(dialogs.boxes.size()));
+    return 0;
+}
+
+QString childPeak(const QStringList &files, qsizetype *boxes = nullptr)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--memory")} + files);
+    child.waitForFinished(-1);
+    const QStringList out = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+    if (boxes)
+        *boxes = out.value(1).trimmed().toLongLong();
+    return QString::number(out.value(0).toLong() / 1024.0, 'f', 1);
+}
+
+void dropToPainted(const QTemporaryDir &dir, const QString &name, QSize size, bool noisy)
+{
+    const QString path = dir.filePath(name);
+    const QByteArray bytes = makeJpeg(photoLike(size, noisy), 90);
+    writeFile(path, bytes);
+    setLocalWriteTime(path, 2020, 1, 1, 12, 0, 0);
+
+    ScriptedDialogs dialogs;
+    TMainForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window did not appear");
+    pointAtSlot(form, 1);
+    std::vector<double> drop, bare;
+    int scale = 8;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        dropFiles(&form, {path});
+        form.Image1->repaint();
+        drop.push_back(timer.nsecsElapsed() / 1e6);
+        if (form.Image1->GetPicture().decodedSize().isEmpty() || dialogs.boxes.size() > 0)
+            qFatal("the photo was not drawn");
+        scale = jpegScaleEighths(size);
+        bare.push_back(bareDecodeMs(bytes, scale));
+    }
+    std::printf("%-34s %8.1f ms  bare decode at %d/8 %6.1f ms  ratio %.2f  (%.1f MB file)\n",
+                qPrintable(name), median(drop), scale, median(bare), median(drop) / median(bare),
+                bytes.size() / 1048576.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's remarks on fixed window sizes are noise here.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == u"--memory")
+        return measureMemory(args.mid(2));
+
+    QTemporaryDir dir;
+    std::printf("Drop to painted slot (median of %d), against libjpeg alone at the scale the program chose:\n", Runs);
+    dropToPainted(dir, QStringLiteral("4000x3000-smooth.jpg"), {4000, 3000}, false);
+    dropToPainted(dir, QStringLiteral("4000x3000-noisy.jpg"), {4000, 3000}, true);
+    dropToPainted(dir, QStringLiteral("6000x4000-smooth.jpg"), {6000, 4000}, false);
+    dropToPainted(dir, QStringLiteral("6000x4000-noisy.jpg"), {6000, 4000}, true);
+
+    QStringList six;
+    for (int k = 1; k <= 6; ++k)
+        six << dir.filePath(k % 2 ? QStringLiteral("6000x4000-noisy.jpg") : QStringLiteral("6000x4000-smooth.jpg"));
+    {
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window did not appear");
+        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
+        for (int k = 1; k <= 6; ++k) {
+            pointAtSlot(form, k);
+            dropFiles(&form, {six[k - 1]});
+            form.Images[k - 1]->repaint();
+        }
+        std::vector<double> change;
+        TSpeedButton *order[] = {form.SpeedButton21, form.SpeedButton11, form.SpeedButton20, form.SpeedButton10};
+        for (int i = 0; i < Runs * 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(order[i % 4], Qt::LeftButton);
+            change.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("\nArrangement change with six 6000x4000 photos (median of %d): %.1f ms\n", Runs * 2,
+                    median(change));
+    }
+
+    std::printf("\nPeak memory of a board with six 6000x4000 photos: %s MB\n", qPrintable(childPeak(six)));
+
+    // Headers that announce an absurd size; the files themselves are small.
+    QImage tiny(16, 16, QImage::Format_RGB32);
+    tiny.fill(Qt::red);
+    QByteArray hugeJpeg = makeJpeg(tiny);
+    const qsizetype sof = hugeJpeg.indexOf("\xFF\xC0");
+    hugeJpeg[sof + 5] = char(0xFF), hugeJpeg[sof + 6] = char(0xDC), hugeJpeg[sof + 7] = char(0xFF),
+                 hugeJpeg[sof + 8] = char(0xDC);
+    writeFile(dir.filePath(QStringLiteral("huge.jpg")), hugeJpeg);
+    QByteArray hugeBmp = makeBmp(tiny);
+    hugeBmp[18] = char(0xDC), hugeBmp[19] = char(0xFF), hugeBmp[22] = char(0xDC), hugeBmp[23] = char(0xFF);
+    writeFile(dir.filePath(QStringLiteral("huge.bmp")), hugeBmp);
+    // Within the pixel limit but far larger than a slot: 15000 x 12000, all of it read.
+    QByteArray bigBmp = makeBmp(QImage(1, 1, QImage::Format_RGB32));
+    const int bw = 15000, bh = 12000;
+    bigBmp.resize(54);
+    for (int i = 0; i < 4; ++i) {
+        bigBmp[18 + i] = char((bw >> (8 * i)) & 0xFF);
+        bigBmp[22 + i] = char((bh >> (8 * i)) & 0xFF);
+    }
+    bigBmp.append(QByteArray(qsizetype(((bw * 3 + 3) & ~3)) * bh, char(0x80)));
+    writeFile(dir.filePath(QStringLiteral("big.bmp")), bigBmp);
+    bigBmp.clear();
+    qsizetype boxes = 0;
+    const QString peak = childPeak({dir.filePath(QStringLiteral("huge.jpg")), dir.filePath(QStringLiteral("huge.bmp")),
+                                    dir.filePath(QStringLiteral("big.bmp"))},
+                                   &boxes);
+    std::printf("Peak memory dropping 65500x65500 JPEG and BMP headers and a 15000x12000 BMP: %s MB (%lld refused)\n",
+                qPrintable(peak), static_cast<long long>(boxes));
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// A home of its own for tests that meet the desktop's default programs. While it lives, the home,
+// the XDG folders and the session variables point into a temporary folder, so xdg-utils take their
+// generic path and find only the handlers registered here; the environment is restored afterwards.
+class ThrowAwayDesktop {
+public:
+    ThrowAwayDesktop();
+    ~ThrowAwayDesktop();
+    ThrowAwayDesktop(const ThrowAwayDesktop &) = delete;
+    ThrowAwayDesktop &operator=(const ThrowAwayDesktop &) = delete;
+
+    bool isValid() const { return valid_; }
+    QString path() const { return dir_.path(); }
+    QString cacheHome() const { return dir_.path() + "/cache"; }
+
+    // Makes a bash script with this body the default handler of the URL scheme ("mailto", "http");
+    // it gets the URL as its one argument.
+    void registerHandler(const QString &scheme, const QByteArray &body);
+    // Leaves the desktop with no default handler at all.
+    void forgetHandlers();
+
+private:
+    void writeMimeApps();
+
+    QTemporaryDir dir_;
+    bool valid_ = false;
+    QMap<QString, QString> handlers_;
+    QMap<QByteArray, std::optional<QByteArray>> saved_;
+};

@@ -1,0 +1,151 @@
+// The mail button with the real xdg-email, on the X server that tests/with-xvfb.sh starts.
+#include "output/mailboard.h"
+#include "platform/mail.h"
+#include "support/jpegstructure.h"
+#include "support/scripteddialogs.h"
+#include "support/throwawaydesktop.h"
+#include "ui/CaptureWindow1.h"
+#include "ui/MainWindow1.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace quiltora;
+
+namespace {
+
+// Records the address it is given and copies the attachment while the message is being made.
+const QByteArray mailer = R"sh(log="$(dirname "$0")/../log"
+attach=$(printf '%s' "$1" | sed -n 's/.*[?&]attach=\([^&]*\).*/\1/p')
+attach=$(printf '%b' "$(printf '%s' "$attach" | sed 's/%/\\x/g')")
+[ -n "$attach" ] && [ -r "$attach" ] && cp "$attach" "$log/received"
+printf '%s' "$1" > "$log/url"
+exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
+)sh";
+
+const QString SetDefaultMailer =
+    QStringLiteral("お使いのメーラーを\uFF62通常使うメールソフト(規定のプログラム)\uFF63に設定してください。");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList stampFiles()
+{
+    return QDir(programFolder(executablePath()))
+        .entryList({QStringLiteral("????????????.jpg")}, QDir::Files)
+        .filter(QRegularExpression(QStringLiteral("^\\d{12}\\.jpg$")));
+}
+
+} // namespace
+
+class TestMailCommand : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ThrowAwayDesktop> desktop;
+    QString log;
+
+    struct Board {
+        TMainForm1 main;
+        TCaptureForm1 capture;
+    };
+
+private slots:
+    void initTestCase()
+    {
+        desktop = std::make_unique<ThrowAwayDesktop>();
+        QVERIFY(desktop->isValid());
+        log = desktop->path() + QStringLiteral("/log");
+        QVERIFY(stampFiles().isEmpty());
+    }
+    void init()
+    {
+        QVERIFY(QDir(log).removeRecursively() && QDir().mkpath(log));
+        forgetMailSystemDecisionForTesting();
+    }
+    void cleanupTestCase() { desktop.reset(); }
+
+    void mailHandsTheBoardToTheMailProgram_data()
+    {
+        QTest::addColumn<int>("arrangement");
+        QTest::newRow("2x2 across, copied as it is") << 0;
+        QTest::newRow("3x2 upright, squeezed") << 3;
+    }
+    void mailHandsTheBoardToTheMailProgram()
+    {
+        QFETCH(int, arrangement);
+        desktop->registerHandler(QStringLiteral("mailto"), mailer);
+        test::ScriptedDialogs dialogs;
+        Board board;
+        QTest::mouseClick(board.main.ArrangementButtons[arrangement], Qt::LeftButton);
+        const int beeps = messageBeeps();
+        QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
+
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QCOMPARE(messageBeeps(), beeps);
+        const QUrl url(QString::fromUtf8(readAll(log + QStringLiteral("/url"))));
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QVERIFY(url.path().isEmpty());
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("(添付画像あり)"));
+        QVERIFY(!query.hasQueryItem(QStringLiteral("to")) && !query.hasQueryItem(QStringLiteral("body")));
+        const QString attached = query.queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded);
+        QVERIFY2(QRegularExpression(QStringLiteral("/\\d{12}\\.jpg$")).match(attached).hasMatch(), qPrintable(attached));
+
+        const QByteArray received = readAll(log + QStringLiteral("/received"));
+        const JpegStructure s = readJpegStructure(received);
+        QCOMPARE(QSize(s.width, s.height), QSize(640, 480));
+        QCOMPARE(s.quantTables.value(0), standardQuantTable(false, 80));
+        QCOMPARE(s.quantTables.value(1), standardQuantTable(true, 80));
+        const QImage picture = decodeJpegForTest(received);
+        // The yellow placeholder of slot 2 is in the top half, right of the middle, in every arrangement.
+        const QColor yellow = picture.pixelColor(arrangement == 0 ? 480 : 270, 100);
+        QVERIFY(yellow.blue() < 170 && yellow.red() > 230 && yellow.green() > 230);
+        QVERIFY(stampFiles().isEmpty());
+    }
+
+    void failingOrMissingMailProgramGivesTheBeepAndTheBox_data()
+    {
+        QTest::addColumn<bool>("declared");
+        QTest::newRow("the mail program fails") << true;
+        QTest::newRow("no mail program declared") << false;
+    }
+    void failingOrMissingMailProgramGivesTheBeepAndTheBox()
+    {
+        QFETCH(bool, declared);
+        if (declared) {
+            desktop->registerHandler(QStringLiteral("mailto"), mailer);
+            QFile code(log + QStringLiteral("/exitcode"));
+            QVERIFY(code.open(QIODevice::WriteOnly) && code.write("3") == 1);
+        } else {
+            desktop->forgetHandlers();
+        }
+        test::ScriptedDialogs dialogs;
+        QStringList filesWhileBoxShown;
+        dialogs.onBox = [&](const BoxRequest &) { filesWhileBoxShown = stampFiles(); };
+        Board board;
+        const int beeps = messageBeeps();
+        QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
+        QCOMPARE(messageBeeps(), beeps + 1);
+        QCOMPARE(dialogs.boxTexts(), QStringList{SetDefaultMailer});
+        QCOMPARE(dialogs.boxes[0].kind, BoxKind::Plain);
+        QCOMPARE(dialogs.boxes[0].caption, QStringLiteral("Quiltora"));
+        // The picture was written, and is gone once the box is closed.
+        QCOMPARE(filesWhileBoxShown.size(), 1);
+        QVERIFY(stampFiles().isEmpty());
+        QCOMPARE(QFileInfo::exists(log + QStringLiteral("/url")), declared);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationDisplayName(QStringLiteral("Quiltora"));
+    TestMailCommand test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mailcommand_xvfb.moc"

@@ -1,0 +1,207 @@
+// Odd files dropped on the window or named in a layout file: each gives a message or the usual
+// outcome, never a hang, a crash or a changed slot.
+#include "support/boardfixture.h"
+#include "support/jpegfixture.h"
+#include "support/scripteddialogs.h"
+#include "ui/MainWindow1.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace quiltora;
+using namespace quiltora::test;
+
+namespace {
+
+const QString DateMessage = QStringLiteral("日付に変換できない値が渡されました.");
+const QString StreamError = QStringLiteral("ストリームからの読み込みエラー.");
+const QString NotFound = QStringLiteral(" が見つかりませんでした.");
+
+// Runs as user nobody for its lifetime, where this process is root (whom mode bits do not stop).
+class Unprivileged {
+public:
+    Unprivileged() : dropped_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
+    ~Unprivileged()
+    {
+        if (dropped_ && ::seteuid(0) != 0)
+            qFatal("cannot take root back");
+    }
+
+private:
+    bool dropped_;
+};
+
+} // namespace
+
+class TestOddFiles : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString good; // a photo that fills its slot
+
+    // Makes an odd file of the given kind; returns its path.
+    QString make(const QString &kind, const QString &ext)
+    {
+        const QString path = dir.filePath(kind + u'.' + ext);
+        const QByteArray name = QFile::encodeName(path);
+        ::unlink(name.constData());
+        QDir(path).removeRecursively();
+        if (kind == u"fifo") {
+            ::mkfifo(name.constData(), 0644);
+        } else if (kind == u"socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+            ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            ::close(fd);
+        } else if (kind == u"loop") {
+            QFile::link(path, path);
+        } else if (kind == u"folder") {
+            QDir().mkdir(path);
+        } else if (kind == u"unreadable") {
+            writeFile(path, ext == u"bmp" ? makeBmp(quarters({8, 6})) : makeJpeg(quarters({16, 12})));
+            ::chmod(name.constData(), 0200);
+        } else if (kind == u"zero") {
+            writeFile(path, {});
+        } else if (kind == u"one") {
+            writeFile(path, ext == u"bmp" ? "B" : "\xFF");
+        } else if (kind == u"sparse") {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(makeJpeg(quarters({16, 12})));
+            f.resize(qint64(6) << 30); // six gigabytes, nearly all of them holes
+        }
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        // Open to user nobody, who still belongs to root's group here.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        good = dir.filePath(QStringLiteral("good.jpg"));
+        QVERIFY(writeFile(good, makeJpeg(quarters({16, 12}))));
+    }
+
+    void dropped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("message"); // empty: the slot is filled
+        QTest::newRow("FIFO .jpg") << "fifo" << "jpg" << StreamError;
+        QTest::newRow("FIFO .bmp") << "fifo" << "bmp" << StreamError;
+        QTest::newRow("socket") << "socket" << "jpg" << DateMessage;
+        QTest::newRow("symbolic link loop") << "loop" << "jpg" << DateMessage;
+        QTest::newRow("folder named photo.bmp") << "folder" << "bmp" << DateMessage;
+        QTest::newRow("no read permission") << "unreadable" << "jpg" << DateMessage;
+        QTest::newRow("0-byte .bmp") << "zero" << "bmp" << QString();
+        QTest::newRow("0-byte .jpg") << "zero" << "jpg" << QString();
+        QTest::newRow("1-byte .bmp") << "one" << "bmp" << StreamError;
+        QTest::newRow("1-byte .jpg") << "one" << "jpg" << QStringLiteral("JPEG エラー #52.");
+        QTest::newRow("6 GB sparse .jpg") << "sparse" << "jpg"
+                                          << QStringLiteral("画像ファイルが大きすぎます (256 MB まで)");
+    }
+    void dropped()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, ext);
+        QFETCH(QString, message);
+        const QString path = make(kind, ext);
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        pointAtSlot(form, 1);
+        dropFiles(&form, {good});
+        QCOMPARE(form.slotAt(1).path(), good);
+        {
+            std::optional<Unprivileged> nobody;
+            if (kind == u"unreadable")
+                nobody.emplace();
+            dropFiles(&form, {path});
+        }
+        if (message.isEmpty()) {
+            QCOMPARE(dialogs.boxes.size(), 0);
+            QCOMPARE(form.slotAt(1).path(), path);
+            QVERIFY(form.Images[0]->GetPicture().isEmpty());
+        } else {
+            QCOMPARE(dialogs.boxTexts(), QStringList{message});
+            QCOMPARE(form.slotAt(1).path(), good);
+        }
+    }
+
+    void namedInALayoutFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("FIFO") << "fifo" << "jpg" << false;
+        QTest::newRow("socket") << "socket" << "bmp" << false;
+        QTest::newRow("symbolic link loop") << "loop" << "jpg" << false;
+        QTest::newRow("folder") << "folder" << "bmp" << false;
+        QTest::newRow("no read permission") << "unreadable" << "bmp" << false;
+        QTest::newRow("0-byte .bmp") << "zero" << "bmp" << true;
+        QTest::newRow("1-byte .jpg") << "one" << "jpg" << false;
+        QTest::newRow("6 GB sparse .jpg") << "sparse" << "jpg" << false;
+    }
+    void namedInALayoutFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, ext);
+        QFETCH(bool, loads);
+        const QString path = make(kind, ext);
+        const QString layout = dir.filePath(QStringLiteral("odd.plo"));
+        QVERIFY(writeFile(layout, "[SET]\r\nImage1_FilePath=" + QFile::encodeName(path) + "\r\n"));
+        QVERIFY(QFile::setPermissions(layout, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                  QFile::ReadOther));
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        dialogs.answerFile(layout);
+        {
+            std::optional<Unprivileged> nobody;
+            if (kind == u"unreadable")
+                nobody.emplace();
+            QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+        }
+        QCOMPARE(dialogs.boxTexts(), loads ? QStringList() : QStringList{path + NotFound});
+        QCOMPARE(form.slotAt(1).path(), loads ? path : QString());
+    }
+
+    void oddLayoutFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("6 GB sparse") << "sparse";
+        QTest::newRow("symbolic link loop") << "loop";
+    }
+    void oddLayoutFiles()
+    {
+        QFETCH(QString, kind);
+        const QString layout = make(kind, QStringLiteral("plo"));
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
+        dialogs.answerFile(layout);
+        QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+        // Read as a missing file: nothing changes, nothing is shown.
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QVERIFY(form.SpeedButton11->Down());
+        // Saving onto it refuses with the message and leaves it as it is.
+        const QFileInfo before(layout);
+        dialogs.answerFile(layout);
+        QTest::mouseClick(form.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(dialogs.boxTexts(), QStringList{layout + QStringLiteral(" に書き込めません.")});
+        QCOMPARE(QFileInfo(layout).size(), before.size());
+        QCOMPARE(QFileInfo(layout).isDir(), kind == u"folder");
+    }
+};
+
+QTEST_MAIN(TestOddFiles)
+#include "tst_oddfiles.moc"
