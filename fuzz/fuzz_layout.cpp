@@ -1,0 +1,165 @@
+// The whole layout load, from the file's bytes to the board: each input is a layout file, loaded
+// through the load button onto one main window that is put back to its start state first.
+// Relative picture paths resolve in the fixture folder beside the layout file, which holds small
+// bitmaps and JPEGs (one turned by EXIF, one with a name in the second form of a two-form
+// character), empty and cut pictures, a text file and a folder named like a photo.
+//
+// Invariants, with the file's values read independently of the form:
+// - exactly one arrangement button is down: the one the file's code names, else the first; the
+//   board has that arrangement's size and the window's client area follows it;
+// - a slot that kept a path shows a picture of the kind its extension names and shows its caption
+//   exactly when the caption text is not empty; a slot without a path shows no picture;
+// - no caption is shown without text;
+// - every box is a plain "not found" message, one for each slot that had a stored path but lost it.
+
+#include "board/droprules.h"
+#include "check.h"
+#include "layout/layoutfile.h"
+#include "platform/profile.h"
+#include "support/boardfixture.h"
+#include "support/jpegfixture.h"
+#include "support/scripteddialogs.h"
+#include "ui/MainWindow1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace quiltora;
+using namespace quiltora::test;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir folder;
+    QString layoutPath;
+    ScriptedDialogs dialogs;
+    TMainForm1 form;
+};
+
+Fixture *fixture = nullptr;
+
+const QString NotFound = QStringLiteral(" が見つかりませんでした.");
+const QString StartCaption = QStringLiteral("0000/00/00 00:00:00");
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void makePictures(const QDir &dir)
+{
+    const QByteArray jpeg = makeJpeg(quarters({16, 12}));
+    put(dir.filePath(QStringLiteral("tiny.bmp")), makeBmp(quarters({4, 3})));
+    put(dir.filePath(QStringLiteral("tiny.jpg")), jpeg);
+    put(dir.filePath(QStringLiteral("turned.JPEG")), makeJpeg(quarters({16, 12}), 90, 6, ExifByteOrder::LittleEndian));
+    put(dir.filePath(QStringLiteral("cut.jpg")), jpeg.first(jpeg.size() / 2));
+    put(dir.filePath(QStringLiteral("empty.bmp")), {});
+    put(dir.filePath(QStringLiteral("empty.jpg")), {});
+    put(dir.filePath(QStringLiteral("short.bmp")), QByteArray("BM\0\0\0\0\0\0\0\0", 10));
+    put(dir.filePath(QStringLiteral("text.txt")), "not a picture\n");
+    // U+301C is the form a Linux input method types; the layout file's code decodes to U+FF5E
+    put(dir.filePath(QStringLiteral("旅行〜.jpg")), jpeg);
+    dir.mkdir(QStringLiteral("folder.jpg"));
+    dir.mkdir(QStringLiteral("sub"));
+    put(dir.filePath(QStringLiteral("sub/deep.bmp")), makeBmp(quarters({2, 2})));
+}
+
+void resetBoard(TMainForm1 &form)
+{
+    form.SpeedButton5Click(nullptr);
+    for (int k = 1; k <= SlotCount; ++k)
+        form.slotAt(k).setCaptionText(StartCaption);
+    form.SpeedButton10->SetDown(true);
+    form.SpeedButton10Click(nullptr);
+}
+
+int downButton(const TMainForm1 &form)
+{
+    int down = -1;
+    for (int i = 0; i < int(form.ArrangementButtons.size()); ++i) {
+        if (form.ArrangementButtons[std::size_t(i)]->Down()) {
+            FUZZ_CHECK(down < 0);
+            down = i;
+        }
+    }
+    FUZZ_CHECK(down >= 0);
+    return down;
+}
+
+int expectedButton(const QByteArray &file)
+{
+    const std::optional<QByteArray> code = profileRead(file, "SET", "Layout");
+    for (int i = 0; code && i < int(arrangements().size()); ++i)
+        if (*code == QByteArrayView(arrangements()[std::size_t(i)].code.data(), arrangements()[std::size_t(i)].code.size()))
+            return i;
+    return 0;
+}
+
+std::optional<Picture::Kind> kindByExtension(const QString &path)
+{
+    const QString extension = pathExtension(path);
+    return extension.isEmpty() ? std::nullopt : pictureKindForExtension(QStringView(extension).mid(1));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_layout";
+    static char *argv[] = {name, nullptr};
+    new QApplication(argc, argv); // lives as long as the process, like the form below
+    fixture = new Fixture;
+    if (!fixture->folder.isValid())
+        qFatal("no temporary folder");
+    const QDir dir(fixture->folder.path());
+    makePictures(dir);
+    fixture->layoutPath = dir.filePath(QStringLiteral("layout.plo"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
+    TMainForm1 &form = fixture->form;
+    ScriptedDialogs &dialogs = fixture->dialogs;
+    resetBoard(form);
+    dialogs.boxes.clear();
+    dialogs.files.clear();
+    put(fixture->layoutPath, file);
+
+    dialogs.answerFile(fixture->layoutPath);
+    form.SpeedButton0->click();
+
+    const int down = downButton(form);
+    FUZZ_CHECK(down == expectedButton(file));
+    const QSize board = arrangements()[std::size_t(down)].board;
+    FUZZ_CHECK(form.Panel0->size() == board);
+    FUZZ_CHECK(form.size() == clientSizeForBoard(board));
+
+    int lost = 0;
+    for (int k = 1; k <= SlotCount; ++k) {
+        const Slot slot = form.slotAt(k);
+        const Picture &picture = form.Images[std::size_t(k - 1)]->GetPicture();
+        FUZZ_CHECK(!slot.captionShown() || !slot.captionText().isEmpty());
+        if (slot.path().isEmpty()) {
+            FUZZ_CHECK(picture.kind() == Picture::Kind::Empty);
+            const std::optional<QByteArray> stored = profileRead(file, "SET", pathKey(k).toLatin1());
+            lost += stored && !stored->isEmpty();
+        } else {
+            FUZZ_CHECK(kindByExtension(slot.path()) == picture.kind());
+            FUZZ_CHECK(slot.captionShown() == !slot.captionText().isEmpty());
+        }
+    }
+    FUZZ_CHECK(dialogs.boxes.size() == lost);
+    for (const BoxRequest &box : std::as_const(dialogs.boxes)) {
+        FUZZ_CHECK(box.kind == BoxKind::Plain);
+        FUZZ_CHECK(box.text.endsWith(NotFound));
+    }
+    return 0;
+}
