@@ -45,11 +45,6 @@ QFont uiFont(int pixelSize, bool bold)
     return font;
 }
 
-void setBounds(QWidget *control, int left, int top, int width, int height)
-{
-    control->setGeometry(left, top, width, height);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TPanel::TPanel(QWidget *parent, QColor color, bool raisedEdge)
@@ -197,10 +192,7 @@ void TGradBox::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-TdxfLabel::TdxfLabel(QWidget *parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents, false);
-}
+TdxfLabel::TdxfLabel(QWidget *parent) : QWidget(parent) {}
 
 void TdxfLabel::paintEvent(QPaintEvent *)
 {

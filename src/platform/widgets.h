@@ -19,9 +19,6 @@ using TNotifyEvent = std::function<void(QObject *sender)>;
 inline constexpr char16_t DefaultFontFace[] = u"ＭＳ Ｐゴシック";
 QFont uiFont(int pixelSize, bool bold = false);
 
-/// Bounds in the class library's manner: setting them moves and sizes at once.
-void setBounds(QWidget *control, int left, int top, int width, int height);
-
 /// A panel: a child window with an optional one-pixel raised edge. Its size-changed handler runs
 /// at once whenever its size changes, as the forms rely on that to follow the board.
 class TPanel : public QWidget {
@@ -135,7 +132,6 @@ public:
     const QString &Caption() const { return caption_; }
     void SetCaption(const QString &text);
     void SetFont(const QFont &font);
-    void SetLeftTop(int left, int top) { move(left, top); }
 
     QColor FontColor = Qt::white;
     QColor ShadowColor = QColor(128, 128, 128);
@@ -159,7 +155,7 @@ public:
     void SetPicture(Picture picture);
     const QString &Hint() const { return hint_; }
     void SetHint(const QString &hint);
-    void SetBounds(int left, int top, int width, int height) { setBounds(this, left, top, width, height); }
+    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
 
     std::function<void(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
 
@@ -177,7 +173,6 @@ class TShape : public QWidget {
     Q_OBJECT
 public:
     TShape(QWidget *parent, QColor brush);
-    void SetBounds(int left, int top, int width, int height) { setBounds(this, left, top, width, height); }
     QColor Brush;
 
 protected:
