@@ -4,6 +4,7 @@
 #include "platform/picture.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
+#include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
 #include "ui/MainWindow1.h"
 
@@ -233,6 +234,15 @@ int main(int argc, char **argv)
     bigBmp.append(QByteArray(qsizetype(((bw * 3 + 3) & ~3)) * bh, char(0x80)));
     writeFile(dir.filePath(QStringLiteral("big.bmp")), bigBmp);
     bigBmp.clear();
+    // A progressive JPEG keeps all of its coefficients while it decodes: 240 megapixels announced.
+    QByteArray progressive = encodeJpegReference(photoLike({64, 64}, true), 90, JpegDeviation::Progressive);
+    const qsizetype sof2 = progressive.indexOf("\xFF\xC2");
+    const int pw = 16000, ph = 15000;
+    progressive[sof2 + 5] = char(ph >> 8), progressive[sof2 + 6] = char(ph & 0xFF);
+    progressive[sof2 + 7] = char(pw >> 8), progressive[sof2 + 8] = char(pw & 0xFF);
+    writeFile(dir.filePath(QStringLiteral("progressive.jpg")), progressive);
+    std::printf("Peak memory dropping a progressive JPEG announcing 16000x15000: %s MB\n",
+                qPrintable(childPeak({dir.filePath(QStringLiteral("progressive.jpg"))})));
     qsizetype boxes = 0;
     const QString peak = childPeak({dir.filePath(QStringLiteral("huge.jpg")), dir.filePath(QStringLiteral("huge.bmp")),
                                     dir.filePath(QStringLiteral("big.bmp"))},

@@ -64,6 +64,8 @@ bool readHeaderGuarded(Decompressor *d, const unsigned char *data, unsigned long
     if (setjmp(d->trap.jump))
         return false;
     jpeg_create_decompress(&d->info);
+    // A last bound on what libjpeg may take; beyond it a decode fails instead of growing.
+    d->info.mem->max_memory_to_use = 320L * 1024 * 1024;
     jpeg_mem_src(&d->info, data, size);
     if (keepExif)
         jpeg_save_markers(&d->info, JPEG_APP0 + 1, 0xffff);
@@ -144,6 +146,8 @@ JpegHeader readJpegHeader(const QByteArray &bytes)
                            (unsigned long)(bytes.size()), true))
         failWithCode(d.failure());
     checkPixelCount(d.info.image_width, d.info.image_height);
+    if (jpeg_has_multiple_scans(&d.info))
+        checkPixelCount(d.info.image_width, d.info.image_height, MultiScanJpegMaxMegapixels);
 
     JpegHeader header;
     header.stored = QSize(int(d.info.image_width), int(d.info.image_height));

@@ -60,10 +60,10 @@ void ReadOnlyFile::readAt(qint64 offset, char *out, qint64 length) const
     }
 }
 
-void checkPixelCount(qint64 width, qint64 height)
+void checkPixelCount(qint64 width, qint64 height, qint64 maxMegapixels)
 {
-    if (width * height > PictureMaxMegapixels * 1000 * 1000)
-        throw Exception(QString::fromUtf16(texts::PictureTooLarge).arg(PictureMaxMegapixels));
+    if (width * height > maxMegapixels * 1000 * 1000)
+        throw Exception(QString::fromUtf16(texts::PictureTooLarge).arg(maxMegapixels));
 }
 
 } // namespace pictureio

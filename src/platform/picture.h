@@ -63,6 +63,9 @@ std::optional<Picture::Kind> pictureKindForExtension(QStringView extension);
 inline constexpr int PictureCoverSide = 320;
 /// Larger pictures are refused before anything is decoded.
 inline constexpr qint64 PictureMaxMegapixels = 250;
+/// A progressive (multi-scan) JPEG keeps every coefficient while it decodes, 3 to 6 bytes a pixel
+/// whatever the scale, so it has a lower limit.
+inline constexpr qint64 MultiScanJpegMaxMegapixels = 50;
 
 /// The EXIF orientation (1 to 8) from an APP1 payload beginning "Exif\0\0"; 1 when there is none,
 /// it is malformed or out of range.

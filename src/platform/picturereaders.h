@@ -2,6 +2,8 @@
 
 // The file readers behind Picture; nothing outside platform/picture*.cpp uses them.
 
+#include "platform/picture.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -28,8 +30,8 @@ private:
     qint64 size_ = 0;
 };
 
-/// Refuses a picture over PictureMaxMegapixels.
-void checkPixelCount(qint64 width, qint64 height);
+/// Refuses a picture over maxMegapixels.
+void checkPixelCount(qint64 width, qint64 height, qint64 maxMegapixels = PictureMaxMegapixels);
 
 struct BitmapContent {
     QSize size;     // as the header gives it

@@ -2,6 +2,7 @@
 #include "platform/picture.h"
 #include "platform/texts.h"
 #include "support/jpegfixture.h"
+#include "support/jpegstructure.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -126,9 +127,11 @@ QImage imageOf(int width, const QList<QRgb> &pixels)
 }
 
 // Offset of the baseline frame header's marker in a JPEG made by makeJpeg.
+// The baseline or the progressive frame header.
 qsizetype frameAt(const QByteArray &jpeg)
 {
-    return jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    const qsizetype baseline = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    return baseline >= 0 ? baseline : jpeg.indexOf(QByteArray("\xff\xc2", 2));
 }
 
 QByteArray withFrameBytes(QByteArray jpeg, int offset, const QByteArray &bytes)
@@ -368,6 +371,10 @@ private slots:
                                     << jpegError(JERR_EMPTY_IMAGE);
         QTest::newRow("65500 x 65500")
             << withFrameBytes(good, 5, "\xff\xdc\xff\xdc") << text(quiltora::texts::PictureTooLarge).arg(250);
+        const QByteArray progressive = encodeJpegReference(quadrants(QSize(16, 16), Red, Green, Blue, Yellow), 90,
+                                                           JpegDeviation::Progressive);
+        QTest::newRow("progressive, 16000 x 15000")
+            << withFrameBytes(progressive, 5, "\x3a\x98\x3e\x80") << text(quiltora::texts::PictureTooLarge).arg(50);
     }
     void jpegFails()
     {
@@ -396,6 +403,7 @@ private slots:
         QImage grey(64, 64, QImage::Format_Grayscale8);
         grey.fill(200);
         QTest::newRow("whole") << good << Red << false;
+        QTest::newRow("progressive") << encodeJpegReference(picture, 90, JpegDeviation::Progressive) << Red << false;
         QTest::newRow("grey") << makeJpeg(grey) << qRgb(200, 200, 200) << false;
         QTest::newRow("Adobe CMYK") << makeCmykJpeg(QSize(64, 64), {255, 0, 0, 255}) << Red << false;
         const qsizetype scan = good.indexOf(QByteArray("\xff\xda", 2));
