@@ -15,18 +15,6 @@ using quiltora::test::writeFile;
 
 namespace {
 
-// Records the URL it is given, and takes its own copy of the attachment while it is being handed
-// over; types the text of the file "type" first when there is one, and exits with the code in
-// "exitcode".
-const QByteArray mailer = R"sh(log="$(dirname "$0")/../log"
-[ -e "$log/type" ] && xdotool type "$(cat "$log/type")"
-attach=$(printf '%s' "$1" | sed -n 's/.*[?&]attach=\([^&]*\).*/\1/p')
-attach=$(printf '%b' "$(printf '%s' "$attach" | sed 's/%/\\x/g')")
-[ -n "$attach" ] && [ -r "$attach" ] && cp "$attach" "$log/received"
-printf '%s' "$1" > "$log/url"
-exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
-)sh";
-
 const unsigned long dialogFlags = MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG;
 
 bool setAge(const QString &path, qint64 seconds)
@@ -100,7 +88,7 @@ private slots:
     void init()
     {
         forgetMailSystemDecisionForTesting();
-        desktop->registerHandler("mailto", mailer);
+        desktop->registerHandler("mailto", RecordingMailer);
         QVERIFY(desktop->isValid());
         QVERIFY(QDir(log).removeRecursively() && QDir().mkpath(log));
         QVERIFY(QDir(desktop->cacheHome() + "/quiltora").removeRecursively());
@@ -225,7 +213,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(handOff()));
 
         // a mail program set up while the program runs counts from its next start
-        desktop->registerHandler("mailto", mailer);
+        desktop->registerHandler("mailto", RecordingMailer);
         QCOMPARE(send(attachment), MAPI_E_USER_ABORT);
         QVERIFY(!QFileInfo::exists(log + "/url"));
 

@@ -6,6 +6,15 @@
 
 using quiltora::test::writeFile;
 
+const QByteArray RecordingMailer = R"sh(log="$(dirname "$0")/../log"
+[ -e "$log/type" ] && xdotool type "$(cat "$log/type")"
+attach=$(printf '%s' "$1" | sed -n 's/.*[?&]attach=\([^&]*\).*/\1/p')
+attach=$(printf '%b' "$(printf '%s' "$attach" | sed 's/%/\\x/g')")
+[ -n "$attach" ] && [ -r "$attach" ] && cp "$attach" "$log/received"
+printf '%s' "$1" > "$log/url"
+exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
+)sh";
+
 ThrowAwayDesktop::ThrowAwayDesktop()
 {
     if (!dir_.isValid())

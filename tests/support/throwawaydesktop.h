@@ -10,6 +10,12 @@
 // A home of its own for tests that meet the desktop's default programs. While it lives, the home,
 // the XDG folders and the session variables point into a temporary folder, so xdg-utils take their
 // generic path and find only the handlers registered here; the environment is restored afterwards.
+// A mailto: handler body for registerHandler: records the URL it is given in log/url and copies the
+// attachment, while the message is being made, to log/received (log is the folder "log" of the
+// throw-away home); types the text of log/type first when there is one, and exits with the code in
+// log/exitcode.
+extern const QByteArray RecordingMailer;
+
 class ThrowAwayDesktop {
 public:
     ThrowAwayDesktop();

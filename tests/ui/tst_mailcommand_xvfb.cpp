@@ -18,15 +18,6 @@ using quiltora::test::readFile;
 
 namespace {
 
-// Records the address it is given and copies the attachment while the message is being made.
-const QByteArray mailer = R"sh(log="$(dirname "$0")/../log"
-attach=$(printf '%s' "$1" | sed -n 's/.*[?&]attach=\([^&]*\).*/\1/p')
-attach=$(printf '%b' "$(printf '%s' "$attach" | sed 's/%/\\x/g')")
-[ -n "$attach" ] && [ -r "$attach" ] && cp "$attach" "$log/received"
-printf '%s' "$1" > "$log/url"
-exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
-)sh";
-
 const QString SetDefaultMailer =
     QStringLiteral("お使いのメーラーを\uFF62通常使うメールソフト(規定のプログラム)\uFF63に設定してください。");
 
@@ -74,7 +65,7 @@ private slots:
     void mailHandsTheBoardToTheMailProgram()
     {
         QFETCH(int, arrangement);
-        desktop->registerHandler(QStringLiteral("mailto"), mailer);
+        desktop->registerHandler(QStringLiteral("mailto"), RecordingMailer);
         test::ScriptedDialogs dialogs;
         Board board;
         QTest::mouseClick(board.main.ArrangementButtons[arrangement], Qt::LeftButton);
@@ -114,7 +105,7 @@ private slots:
     {
         QFETCH(bool, declared);
         if (declared) {
-            desktop->registerHandler(QStringLiteral("mailto"), mailer);
+            desktop->registerHandler(QStringLiteral("mailto"), RecordingMailer);
             QFile code(log + QStringLiteral("/exitcode"));
             QVERIFY(code.open(QIODevice::WriteOnly) && code.write("3") == 1);
         } else {
