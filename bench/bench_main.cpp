@@ -100,11 +100,9 @@ long peakKilobytes()
     return -1;
 }
 
-// Drops each file into its own slot of a 2x3 board and paints it; prints the peak memory.
-int measureMemory(const QStringList &files)
+// Shows the window in 2x3 across and drops each file into its own slot, painted at once.
+void fillBoard(TMainForm1 &form, const QStringList &files)
 {
-    ScriptedDialogs dialogs;
-    TMainForm1 form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         qFatal("the window did not appear");
@@ -114,6 +112,14 @@ int measureMemory(const QStringList &files)
         dropFiles(&form, {files[k - 1]});
         form.Images[k - 1]->repaint();
     }
+}
+
+// Fills a board with the files, then prints the peak memory and the number of boxes shown.
+int measureMemory(const QStringList &files)
+{
+    ScriptedDialogs dialogs;
+    TMainForm1 form;
+    fillBoard(form, files);
     QTest::mouseClick(form.SpeedButton21, Qt::LeftButton);
     std::printf("%ld %lld\n", peakKilobytes(), static_cast<long long>(dialogs.boxes.size()));
     return 0;
@@ -189,15 +195,7 @@ int main(int argc, char **argv)
     {
         ScriptedDialogs dialogs;
         TMainForm1 form;
-        form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            qFatal("the window did not appear");
-        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
-        for (int k = 1; k <= 6; ++k) {
-            pointAtSlot(form, k);
-            dropFiles(&form, {six[k - 1]});
-            form.Images[k - 1]->repaint();
-        }
+        fillBoard(form, six);
         std::vector<double> change;
         TSpeedButton *order[] = {form.SpeedButton21, form.SpeedButton11, form.SpeedButton20, form.SpeedButton10};
         for (int i = 0; i < Runs * 2; ++i) {
