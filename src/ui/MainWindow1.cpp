@@ -224,24 +224,26 @@ void TMainForm1::wireEvents()
     Image6->OnMouseMove = std::bind(&TMainForm1::Image6MouseMove, this, _1, _2, _3, _4, _5);
 }
 
+std::optional<Arrangement> TMainForm1::CurrentArrangement() const
+{
+    for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
+        if (ArrangementButtons[i]->Down())
+            return arrangements()[i].arrangement;
+    return std::nullopt;
+}
+
 void TMainForm1::SpeedButton10Click(QObject *)
 {
-    const ArrangementGeometry *g = nullptr;
-    for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
-        if (ArrangementButtons[i]->Down()) {
-            g = &arrangements()[i];
-            break;
-        }
-    if (!g)
+    const auto arrangement = CurrentArrangement();
+    if (!arrangement)
         return;
+    const ArrangementGeometry &g = geometryOf(*arrangement);
 
-    Panel0->SetWidth(g->board.width());
-    Panel0->SetHeight(g->board.height());
-    for (int k = 0; k < 4; ++k)
-        Images[k]->SetBounds(g->places[k].x(), g->places[k].y(), g->tile.width(), g->tile.height());
-    if (g->sixSlots) {
-        for (int k = 4; k < 6; ++k)
-            Images[k]->SetBounds(g->places[k].x(), g->places[k].y(), g->tile.width(), g->tile.height());
+    Panel0->SetWidth(g.board.width());
+    Panel0->SetHeight(g.board.height());
+    for (int k = 0; k < (g.sixSlots ? 6 : 4); ++k)
+        Images[k]->SetBounds(g.places[k].x(), g.places[k].y(), g.tile.width(), g.tile.height());
+    if (g.sixSlots) {
         Image5->show();
         Image6->show();
         Shape6->show();
@@ -322,11 +324,8 @@ void TMainForm1::SpeedButton1Click(QObject *)
         return;
     TIniFile ini(SaveDialog1.FileName);
     const QString section = QString::fromUtf16(LayoutSection);
-    for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
-        if (ArrangementButtons[i]->Down()) {
-            ini.WriteString(section, QString::fromUtf16(LayoutKey), codeOf(arrangements()[i].arrangement));
-            break;
-        }
+    if (const auto arrangement = CurrentArrangement())
+        ini.WriteString(section, QString::fromUtf16(LayoutKey), codeOf(*arrangement));
     for (int k = 1; k <= SlotCount; ++k) {
         const Slot slot = slotAt(k);
         ini.WriteString(section, pathKey(k), slot.path());

@@ -68,6 +68,8 @@ public:
     /// The arrangement buttons in the order of the arrangements table.
     std::array<TSpeedButton *, 4> ArrangementButtons{};
 
+    /// The arrangement whose button is down.
+    std::optional<Arrangement> CurrentArrangement() const;
     /// Slot k, 1 to 6.
     Slot slotAt(int k) const { return Slot(Images[k - 1], Labels[k - 1]); }
 
