@@ -8,7 +8,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/socket.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -34,6 +39,57 @@ public:
 
 private:
     bool dropped_;
+};
+
+// Answers the opening of one file: the first opening goes through, the file is then removed and
+// every later opening is refused, as if the file vanished between two readings. Needs root.
+class VanishAfterFirstOpening {
+public:
+    explicit VanishAfterFirstOpening(const QString &path) : path_(QFile::encodeName(path))
+    {
+        fd_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+        if (fd_ < 0 || ::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path_.constData()) != 0)
+            return;
+        watcher_ = std::thread([this] { answer(); });
+    }
+    ~VanishAfterFirstOpening()
+    {
+        stop_ = true;
+        if (watcher_.joinable())
+            watcher_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return watcher_.joinable(); }
+    int openings() const { return openings_; }
+
+private:
+    void answer()
+    {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            auto *event = reinterpret_cast<fanotify_event_metadata *>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                const bool first = ++openings_ == 1;
+                if (!first)
+                    ::unlink(path_.constData());
+                const fanotify_response response{event->fd, static_cast<__u32>(first ? FAN_ALLOW : FAN_DENY)};
+                if (::write(fd_, &response, sizeof response) < 0)
+                    qWarning("cannot answer an opening");
+                ::close(event->fd);
+            }
+        }
+    }
+
+    QByteArray path_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> openings_{0};
+    std::thread watcher_;
 };
 
 } // namespace
@@ -134,6 +190,29 @@ private slots:
             QCOMPARE(dialogs.boxTexts(), QStringList{message});
             QCOMPARE(form.slotAt(1).path(), good);
         }
+    }
+
+    void fileVanishesBetweenTheDateAndThePicture()
+    {
+        const QString path = dir.filePath(QStringLiteral("vanishing.jpg"));
+        QVERIFY(writeFile(path, makeJpeg(quarters({16, 12}))));
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        pointAtSlot(form, 1);
+        dropFiles(&form, {good});
+        const QString caption = form.slotAt(1).captionText();
+        {
+            VanishAfterFirstOpening vanish(path);
+            if (!vanish.ok())
+                QSKIP("watching a file's openings needs root and fanotify");
+            dropFiles(&form, {path});
+            QCOMPARE(vanish.openings(), 2);
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(dialogs.boxTexts(), QStringList{StreamError});
+        QCOMPARE(form.slotAt(1).path(), good);
+        QCOMPARE(form.slotAt(1).captionText(), caption);
+        QVERIFY(!form.Images[0]->GetPicture().isEmpty());
     }
 
     void namedInALayoutFile_data()
