@@ -1,0 +1,97 @@
+#include "board/droprules.h"
+
+#include <QtTest>
+
+using namespace quiltora;
+using namespace Qt::StringLiterals;
+
+class TestDropRules : public QObject {
+    Q_OBJECT
+private slots:
+    void extension_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("photo");
+        QTest::newRow("mixed case") << "/home/u/photo.Jpeg" << ".Jpeg" << true;
+        QTest::newRow("capitals") << "/PHOTO.JPG" << ".JPG" << true;
+        QTest::newRow("last dot counts") << "/a.jpg.txt" << ".txt" << false;
+        QTest::newRow("dot in a folder only") << "/trip.jpg/a" << "" << false;
+        QTest::newRow("dotted folder, plain name") << "/v1.2/photo" << "" << false;
+        QTest::newRow("dotted folder, named file") << "/v1.2/photo.bmp" << ".bmp" << true;
+        QTest::newRow("dot at the end") << "/photo." << "." << false;
+        QTest::newRow("name that is an extension") << "/.jpg" << ".jpg" << true;
+        QTest::newRow("no folder") << "a.jpeg" << ".jpeg" << true;
+        QTest::newRow("near miss") << "/a.jpe" << ".jpe" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    void extension()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QFETCH(bool, photo);
+        QCOMPARE(pathExtension(path), extension);
+        QCOMPARE(isPhotoExtension(pathExtension(path)), photo);
+    }
+
+    void cutToBytes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("short stays whole") << "/a/写真.jpg" << 259 << "/a/写真.jpg";
+        QTest::newRow("exactly the limit") << QString(259, u'a') << 259 << QString(259, u'a');
+        QTest::newRow("one byte over") << QString(260, u'a') << 259 << QString(259, u'a');
+        // "/" then two-byte characters: 1 + 2k bytes, so an even limit cannot be met exactly
+        QTest::newRow("never inside a double-byte character")
+            << u'/' + QString(200, u'真') << 8 << QStringLiteral("/真真真");
+        QTest::newRow("a double-byte character that fits exactly")
+            << u'/' + QString(200, u'真') << 259 << u'/' + QString(129, u'真');
+        QTest::newRow("half-width katakana are one byte") << QString(300, u'ｱ') << 259 << QString(259, u'ｱ');
+        QTest::newRow("wave dash counts as held") << u"/旅行\u301C2024.jpg"_s << 5 << u"/旅行"_s;
+    }
+    void cutToBytes()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, kept);
+        QCOMPARE(cutToShiftJisBytes(path, maxBytes), std::optional<QString>(kept));
+    }
+
+    void cutRefusesWhatShiftJisCannotHold_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("hangul") << "/휴가.jpg";
+        QTest::newRow("emoji") << "/😀.jpg";
+        // refused even where the cut would drop the character
+        QTest::newRow("beyond the cut") << QString(300, u'a') + u"휴.jpg"_s;
+    }
+    void cutRefusesWhatShiftJisCannotHold()
+    {
+        QFETCH(QString, path);
+        QCOMPARE(cutToShiftJisBytes(path, 259), std::nullopt);
+    }
+
+    void slotNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("slot"); // 0: none
+        for (int k = 1; k <= 6; ++k)
+            QTest::addRow("%d", k) << QString::number(k) << k;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("7") << "7" << 0;
+        QTest::newRow("two digits") << "12" << 0;
+        QTest::newRow("blank before") << " 1" << 0;
+        QTest::newRow("full-width digit") << "１" << 0;
+    }
+    void slotNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, slot);
+        QCOMPARE(slotNamed(text), slot ? std::optional<int>(slot) : std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDropRules)
+#include "tst_droprules.moc"
