@@ -1,4 +1,5 @@
 // A board with photos on a real X server: what the user sees, and what the export writes.
+#include "platform/application.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
@@ -89,5 +90,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBoardOnX)
+// The program's own application object, so the screenshots show its fonts.
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestBoardOnX test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_board_xvfb.moc"

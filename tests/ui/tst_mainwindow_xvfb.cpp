@@ -1,4 +1,5 @@
 // Real windows on the X server that tests/with-xvfb.sh starts.
+#include "platform/application.h"
 #include "ui/MainWindow1.h"
 
 #include <QProcess>
@@ -71,5 +72,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowOnX)
+// The program's own application object, so the screenshots show its fonts.
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestMainWindowOnX test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow_xvfb.moc"
