@@ -92,14 +92,17 @@ public:
     {
         QMessageBox box;
         box.setWindowTitle(request.caption);
-        box.setText(request.text);
+        // Paths and captions come from files and other programs: markup in them is text, and no
+        // resource is ever loaded because of it.
+        box.setTextFormat(Qt::PlainText);
+        box.setText(shownLiterally(request.text));
         box.setIcon(request.kind == BoxKind::Failure   ? QMessageBox::Critical
                     : request.kind == BoxKind::Confirm ? QMessageBox::Question
                                                        : QMessageBox::NoIcon);
         QList<QPushButton *> buttons;
         for (const QString &text : request.buttons)
-            buttons << box.addButton(text, buttons.isEmpty() ? QMessageBox::AcceptRole
-                                                             : QMessageBox::RejectRole);
+            buttons << box.addButton(text,
+                                     buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         box.setDefaultButton(buttons.value(request.defaultButton));
         box.setEscapeButton(buttons.value(request.escapeButton));
         centreOnScreen(&box);
@@ -136,9 +139,25 @@ void showFailureBox(const QString &text)
 
 bool confirmReplace(const QString &text)
 {
-    const BoxRequest request{BoxKind::Confirm, QStringLiteral("確認"), text,
-                             {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}, 0, 1};
+    const BoxRequest request{BoxKind::Confirm,
+                             QStringLiteral("確認"),
+                             text,
+                             {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")},
+                             0,
+                             1};
     return dialogs().showBox(request) == 0;
+}
+
+QString shownLiterally(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        const char16_t u = c.unicode();
+        // A zero would end the text where it stands, and other control characters show as nothing.
+        if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F)
+            c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+    }
+    return shown;
 }
 
 QString withDefaultExtension(const QString &path, const QString &defaultExt)

@@ -10,8 +10,8 @@ enum class FileDialogKind { Open, Save, SavePicture };
 
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
-    QString title;       // empty: the system's own title
-    QString filterText;  // as shown, e.g. "JPEG ファイル (*.jpg;*.jpeg)"
+    QString title;      // empty: the system's own title
+    QString filterText; // as shown, e.g. "JPEG ファイル (*.jpg;*.jpeg)"
     QStringList patterns;
     QString defaultExt;
     QString initialFile;
@@ -49,6 +49,10 @@ void ShowMessage(const QString &text);
 void showFailureBox(const QString &text);
 /// The one question asked before a file is replaced: true for Yes.
 bool confirmReplace(const QString &text);
+
+/// text as a box shows it: control characters other than line breaks and tabs turn into their
+/// visible pictures (a zero into "␀"), so nothing in a path or a caption cuts or hides the text.
+QString shownLiterally(const QString &text);
 
 /// A name without an extension gets the default one; any other name stays as it is.
 QString withDefaultExtension(const QString &path, const QString &defaultExt);
