@@ -25,26 +25,38 @@ void TForm::SetClientHeight(int height)
     realign();
 }
 
+namespace {
+
+// A drop here is always a copy: a source told the files were moved may delete the user's photos.
+// A drag that offers no copy is refused.
+bool takeAsCopy(QDropEvent *event)
+{
+    if (!carriesLocalFiles(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
 void TForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (carriesLocalFiles(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeAsCopy(event);
 }
 
 void TForm::dragMoveEvent(QDragMoveEvent *event)
 {
     // Where the pointer is does not matter: the whole window takes the files.
-    if (carriesLocalFiles(event->mimeData()))
-        event->acceptProposedAction();
+    takeAsCopy(event);
 }
 
 void TForm::dropEvent(QDropEvent *event)
 {
-    if (!carriesLocalFiles(event->mimeData()))
+    if (!takeAsCopy(event))
         return;
-    event->acceptProposedAction();
     HDROP drop = makeDropList(event->mimeData());
     Application::invokeHandler([&] { WMDropFiles(drop); });
 }
@@ -63,8 +75,8 @@ void TForm::DockLeft(QWidget *control)
 
 void TForm::AnchorRightBottom(QWidget *control)
 {
-    anchored_.push_back({control, width() - control->geometry().right() - 1,
-                         height() - control->geometry().bottom() - 1});
+    anchored_.push_back(
+        {control, width() - control->geometry().right() - 1, height() - control->geometry().bottom() - 1});
 }
 
 void TForm::realign()

@@ -28,7 +28,8 @@ struct SlotState {
 SlotState stateOf(const TMainForm1 &form, int k)
 {
     const Slot slot = form.slotAt(k);
-    return {slot.path(), slot.captionText(), slot.captionShown(), !form.Images[k - 1]->GetPicture().isEmpty()};
+    return {slot.path(), slot.captionText(), slot.captionShown(),
+            !form.Images[k - 1]->GetPicture().isEmpty()};
 }
 
 int openDescriptors()
@@ -146,7 +147,8 @@ private slots:
         QFETCH(int, second);
         QFETCH(QString, caption);
         ScriptedDialogs dialogs;
-        const QString path = file(QStringLiteral("timed.jpg"), makeJpeg(quarters({16, 12})), hour, minute, second);
+        const QString path =
+            file(QStringLiteral("timed.jpg"), makeJpeg(quarters({16, 12})), hour, minute, second);
         TMainForm1 form;
         pointAtSlot(form, 4);
         dropFiles(&form, {path});
@@ -189,6 +191,51 @@ private slots:
         QCOMPARE(form.slotAt(1).path(), photo);
     }
 
+    void dropIsAlwaysACopy_data()
+    {
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("taken");
+        const int all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QTest::newRow("copy proposed") << all << int(Qt::NoModifier) << true;
+        QTest::newRow("move proposed (Shift)") << all << int(Qt::ShiftModifier) << true;
+        QTest::newRow("link proposed (Alt)") << all << int(Qt::AltModifier) << true;
+        QTest::newRow("copy or move, move proposed")
+            << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("only a move offered") << int(Qt::MoveAction) << int(Qt::NoModifier) << false;
+    }
+    void dropIsAlwaysACopy()
+    {
+        QFETCH(int, offered);
+        QFETCH(int, modifiers);
+        QFETCH(bool, taken);
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        pointAtSlot(form, 2);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(photo)});
+        const auto actions = Qt::DropActions(offered);
+        const auto keys = Qt::KeyboardModifiers(modifiers);
+        const QPoint at = form.Images[1]->geometry().center() + form.Panel0->pos();
+
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(&form, &enter);
+        QCOMPARE(enter.isAccepted(), taken);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(&form, &move);
+        QCOMPARE(move.isAccepted(), taken);
+        QDropEvent drop(at, actions, &data, Qt::LeftButton, keys);
+        QApplication::sendEvent(&form, &drop);
+        QCOMPARE(drop.isAccepted(), taken);
+        if (taken) {
+            // what the source is told it was
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QCOMPARE(move.dropAction(), Qt::CopyAction);
+            QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        }
+        QCOMPARE(form.slotAt(2).path(), taken ? photo : QString());
+    }
+
     void dragsWithoutLocalFilesAreRefusedAtEntry()
     {
         TMainForm1 form;
@@ -209,10 +256,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        QTest::newRow("JPEG data in a .bmp") << "jpeg.bmp" << makeJpeg(quarters({16, 12}))
-                                             << "ビットマップイメージが不正です.";
-        QTest::newRow("bitmap data in a .jpg") << "bitmap.jpg" << makeBmp(quarters({8, 6})) << "JPEG エラー #52.";
-        QTest::newRow("10-byte BMP") << "short.bmp" << QByteArray(10, 'B') << "ストリームからの読み込みエラー.";
+        QTest::newRow("JPEG data in a .bmp")
+            << "jpeg.bmp" << makeJpeg(quarters({16, 12})) << "ビットマップイメージが不正です.";
+        QTest::newRow("bitmap data in a .jpg")
+            << "bitmap.jpg" << makeBmp(quarters({8, 6})) << "JPEG エラー #52.";
+        QTest::newRow("10-byte BMP") << "short.bmp" << QByteArray(10, 'B')
+                                     << "ストリームからの読み込みエラー.";
     }
     void badPicturesLeaveTheSlotAsItWas()
     {
@@ -332,24 +381,41 @@ private slots:
         QImage stored = upright;
         QTransform turn;
         switch (orientation) {
-        case 2: stored = upright.mirrored(true, false); break;
-        case 3: stored = upright.mirrored(true, true); break;
-        case 4: stored = upright.mirrored(false, true); break;
-        case 5: stored = upright.transformed(QTransform(0, 1, 1, 0, 0, 0)); break;
-        case 6: stored = upright.transformed(QTransform().rotate(-90)); break;
-        case 7: stored = upright.transformed(QTransform(0, -1, -1, 0, 0, 0)); break;
-        case 8: stored = upright.transformed(QTransform().rotate(90)); break;
-        default: break;
+        case 2:
+            stored = upright.mirrored(true, false);
+            break;
+        case 3:
+            stored = upright.mirrored(true, true);
+            break;
+        case 4:
+            stored = upright.mirrored(false, true);
+            break;
+        case 5:
+            stored = upright.transformed(QTransform(0, 1, 1, 0, 0, 0));
+            break;
+        case 6:
+            stored = upright.transformed(QTransform().rotate(-90));
+            break;
+        case 7:
+            stored = upright.transformed(QTransform(0, -1, -1, 0, 0, 0));
+            break;
+        case 8:
+            stored = upright.transformed(QTransform().rotate(90));
+            break;
+        default:
+            break;
         }
         ScriptedDialogs dialogs;
-        const QString path = file(QStringLiteral("turned%1.jpg").arg(orientation), makeJpeg(stored, 95, orientation));
+        const QString path =
+            file(QStringLiteral("turned%1.jpg").arg(orientation), makeJpeg(stored, 95, orientation));
         TMainForm1 form;
         pointAtSlot(form, 1);
         dropFiles(&form, {path});
         QCOMPARE(dialogs.boxes.size(), 0);
         const QImage drawn = form.Image1->grab().toImage();
         auto near = [](QColor a, QColor b) {
-            return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 && qAbs(a.blue() - b.blue()) < 60;
+            return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 &&
+                   qAbs(a.blue() - b.blue()) < 60;
         };
         QVERIFY(near(drawn.pixelColor(60, 50), Qt::red));
         QVERIFY(near(drawn.pixelColor(260, 50), Qt::green));
