@@ -159,8 +159,11 @@ std::optional<QByteArray> profileRead(QByteArrayView content, QByteArrayView sec
     if (f.entry < 0)
         return std::nullopt;
     const Line &line = lines[f.entry];
-    return cutShiftJis(content.sliced(line.valueBegin, line.valueEnd - line.valueBegin),
-                       ProfileValueMaxBytes);
+    QByteArrayView value = content.sliced(line.valueBegin, line.valueEnd - line.valueBegin);
+    // the profile functions hand back a C string: a value ends at its first zero
+    if (const qsizetype zero = value.indexOf('\0'); zero >= 0)
+        value = value.first(zero);
+    return cutShiftJis(value, ProfileValueMaxBytes);
 }
 
 QByteArray profileWrite(QByteArrayView content, QByteArrayView section, QByteArrayView key,

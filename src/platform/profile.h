@@ -14,8 +14,8 @@ namespace quiltora {
 /// The longest value a read gives, in bytes.
 inline constexpr qsizetype ProfileValueMaxBytes = 2047;
 
-/// The value of key in section, at most ProfileValueMaxBytes bytes (never splitting a double-byte
-/// character), or nullopt when the section or the key is missing.
+/// The value of key in section, up to its first zero byte and at most ProfileValueMaxBytes bytes
+/// (never splitting a double-byte character), or nullopt when the section or the key is missing.
 std::optional<QByteArray> profileRead(QByteArrayView content, QByteArrayView section, QByteArrayView key);
 
 /// content after writing key=value in section: a present key gets its value replaced in its own

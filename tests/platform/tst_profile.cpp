@@ -114,6 +114,9 @@ private slots:
         QTest::newRow("value over 2047 bytes is cut")
             << QByteArray("[SET]\r\nK=" + a2100 + "\r\n") << QByteArray("SET") << QByteArray("K") << true
             << a2100.left(2047);
+        QTest::newRow("value ends at its first zero")
+            << QByteArray("[SET]\r\nK=ab") + '\0' + "cd\r\n" << QByteArray("SET") << QByteArray("K") << true
+            << QByteArray("ab");
         QTest::newRow("cut inside a double-byte character")
             << QByteArray("[SET]\r\nK=" + a2046 + "\x82\xa0" + "b\r\n") << QByteArray("SET")
             << QByteArray("K") << true << a2046;

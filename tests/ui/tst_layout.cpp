@@ -306,6 +306,24 @@ private slots:
         QCOMPARE(dialogs.boxTexts(), QStringList{QString::fromLatin1(longPath.left(2047)) + Missing});
     }
 
+    void aValueEndsAtItsFirstZero()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        const QByteArray stored = QByteArray("[SET]\r\nImage1_Caption=ab") + '\0' +
+                                  "cd\r\nImage2_FilePath=" + QFile::encodeName(photo1) + '\0' +
+                                  "/elsewhere.jpg\r\n";
+        load(form, dialogs, write(QStringLiteral("zero.plo"), stored));
+        QCOMPARE(dialogs.boxTexts(), QStringList());
+        QCOMPARE(form.slotAt(1).captionText(), QStringLiteral("ab"));
+        QCOMPARE(form.slotAt(2).path(), photo1);
+        // and what was read can be saved again
+        const QString copy = dir.filePath(QStringLiteral("zero-saved.plo"));
+        saveAs(form, dialogs, copy);
+        QCOMPARE(dialogs.boxTexts(), QStringList());
+        QVERIFY(readFile(copy).contains("\r\nImage1_Caption=ab\r\n"));
+    }
+
     void bytesThatAreNoShiftJisNameNoFile()
     {
         ScriptedDialogs dialogs;
