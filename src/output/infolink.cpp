@@ -2,16 +2,16 @@
 
 namespace quiltora {
 
-QString programBaseName(const QString &executablePath)
+QByteArray programBaseName(const QByteArray &executablePath)
 {
-    const QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
+    const QByteArray name = executablePath.mid(executablePath.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
     return dot < 0 ? name : name.left(dot);
 }
 
-QString informationAddress(const QString &baseName)
+QByteArray informationAddress(const QByteArray &baseName)
 {
-    return QStringLiteral("http://" QUILTORA_INFO_HOST "/info.php?pf=w&sn=") + baseName;
+    return QByteArrayLiteral("http://" QUILTORA_INFO_HOST "/info.php?pf=w&sn=") + baseName;
 }
 
 } // namespace quiltora

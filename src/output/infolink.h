@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 namespace quiltora {
 
-/// The executable's file name without its folder and without its last extension.
-QString programBaseName(const QString &executablePath);
+/// The executable's file name without its folder and without its last extension, as bytes.
+QByteArray programBaseName(const QByteArray &executablePath);
 
 /// The information page of the program called baseName; the name goes in as it is, unescaped.
-QString informationAddress(const QString &baseName);
+QByteArray informationAddress(const QByteArray &baseName);
 
 } // namespace quiltora

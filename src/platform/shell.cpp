@@ -1,18 +1,27 @@
 #include "platform/shell.h"
 
-#include <QProcess>
+#include "platform/launcher.h"
+
+#include <climits>
+#include <unistd.h>
 
 namespace quiltora {
 
-void ShellExecute(QWidget *owner, const QString &operation, const QString &file, const QString &parameters,
-                  const QString &directory, int showCommand)
+void ShellExecute(const QString &operation, const QByteArray &file)
 {
-    Q_UNUSED(owner);
-    Q_UNUSED(parameters);
-    Q_UNUSED(showCommand);
     if (!operation.isEmpty() && operation.compare(u"open", Qt::CaseInsensitive) != 0)
         return;
-    QProcess::startDetached(QStringLiteral("xdg-open"), {file}, directory);
+    launch("xdg-open", {file}, std::chrono::milliseconds(0));
+}
+
+QByteArray ExecutableFile()
+{
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), size_t(path.size()));
+    if (n <= 0 || n >= path.size())
+        return {};
+    path.truncate(n);
+    return path;
 }
 
 } // namespace quiltora

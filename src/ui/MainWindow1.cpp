@@ -133,7 +133,8 @@ void TMainForm1::buildFromDescription()
 
     Panel2 = make<TPanel>(this, "Panel2", {224, 481, 446, 30}, Silver, true);
     AnchorRightBottom(Panel2);
-    SpeedButton5 = makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, icons::NewBoard, QStringLiteral("新規"));
+    SpeedButton5 =
+        makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, icons::NewBoard, QStringLiteral("新規"));
     SpeedButton0 = makeButton(Panel2, "SpeedButton0", {26, 2, 114, 26}, QStringLiteral("レイアウト読込み"),
                               icons::LoadLayout, {});
     SpeedButton0->setToolTip(QStringLiteral("レイアウトの読み込み"));
@@ -141,8 +142,10 @@ void TMainForm1::buildFromDescription()
                               icons::SaveLayout, {});
     SpeedButton2 = makeButton(Panel2, "SpeedButton2", {254, 2, 82, 26}, QStringLiteral("写真保存"),
                               icons::SavePhoto, {});
-    SpeedButton4 = makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QStringLiteral("メール"), icons::Mail, {});
-    SpeedButton99 = makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, icons::Information, QStringLiteral("情報"));
+    SpeedButton4 =
+        makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QStringLiteral("メール"), icons::Mail, {});
+    SpeedButton99 =
+        makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, icons::Information, QStringLiteral("情報"));
 
     Panel1 = make<TPanel>(this, "Panel1", {1, 2, 30, 154}, Silver, true);
     GradBox3 = makeStripCaption(Panel1, "GradBox3", {2, 2, 27, 20}, QStringLiteral("よこ"), Qt::red,
@@ -170,7 +173,9 @@ void TMainForm1::buildFromDescription()
         label->hide();
         return label;
     };
-    auto shape = [&](const char *name, QRect bounds) { return make<TShape>(Panel0, name, bounds, LightYellow); };
+    auto shape = [&](const char *name, QRect bounds) {
+        return make<TShape>(Panel0, name, bounds, LightYellow);
+    };
     Shape2 = shape("Shape2", {320, 0, 320, 240});
     Shape3 = shape("Shape3", {0, 240, 320, 240});
     Image1 = picture("Image1", {0, 0, 320, 240});
@@ -379,8 +384,7 @@ void TMainForm1::SpeedButton4Click(QObject *)
 
 void TMainForm1::SpeedButton99Click(QObject *)
 {
-    ShellExecute(this, QStringLiteral("OPEN"), informationAddress(programBaseName(executablePath())), {}, {},
-                 SW_SHOW);
+    ShellExecute(QStringLiteral("OPEN"), informationAddress(programBaseName(ExecutableFile())));
 }
 
 } // namespace quiltora

@@ -15,12 +15,14 @@ for i in $(seq 100); do [ -e "$log/go" ] && break; sleep 0.1; done
 printf '%s\n' "$1" >> "$log/opened"
 )sh";
 
-QStringList readLines(const QString &path)
+QList<QByteArray> readLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QList<QByteArray> lines = file.readAll().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
 }
 
 } // namespace
@@ -34,6 +36,9 @@ class TestShellXvfb : public QObject {
 private slots:
     void initTestCase()
     {
+        // xdg-utils' sed passes bytes that are no UTF-8 through only in a byte locale; what is
+        // tested here is that they reach the opener as they are.
+        qputenv("LC_ALL", "C");
         desktop = std::make_unique<ThrowAwayDesktop>();
         desktop->registerHandler("http", browser);
         QVERIFY(desktop->isValid());
@@ -46,26 +51,27 @@ private slots:
 
     void opensTheAddressAsItIsWithoutWaiting_data()
     {
-        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("address");
         QTest::addColumn<int>("presses");
         QTest::newRow("plain") << informationAddress("quiltora") << 1;
         QTest::newRow("space, Japanese, & and #")
             << informationAddress(programBaseName("/opt/写真 ボード#2&x.v1.bin")) << 1;
+        QTest::newRow("bytes that are no UTF-8") << informationAddress("\xff\xfe x") << 1;
         QTest::newRow("each press opens again") << informationAddress("quiltora") << 3;
     }
     void opensTheAddressAsItIsWithoutWaiting()
     {
-        QFETCH(QString, address);
+        QFETCH(QByteArray, address);
         QFETCH(int, presses);
 
         for (int i = 0; i < presses; ++i)
-            ShellExecute(nullptr, "OPEN", address, QString(), QString(), SW_SHOW);
+            ShellExecute(QStringLiteral("OPEN"), address);
         QVERIFY(!QFileInfo::exists(log + "/opened"));
 
         QFile go(log + "/go");
         QVERIFY(go.open(QIODevice::WriteOnly));
         QTRY_COMPARE_WITH_TIMEOUT(readLines(log + "/opened").size(), presses, 20000);
-        QCOMPARE(readLines(log + "/opened"), QStringList(presses, address));
+        QCOMPARE(readLines(log + "/opened"), QList<QByteArray>(presses, address));
     }
 };
 

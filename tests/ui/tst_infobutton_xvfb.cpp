@@ -1,4 +1,5 @@
 // The information button of a renamed copy of the program, with a recording browser.
+#include "support/testfiles.h"
 #include "support/throwawaydesktop.h"
 #include "ui/MainWindow1.h"
 
@@ -6,7 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace quiltora;
+using quiltora::test::readFile;
 
 namespace {
 
@@ -28,30 +33,48 @@ int pressInformation()
 class TestInformationButton : public QObject {
     Q_OBJECT
 private slots:
+    void renamedProgramSendsItsBaseNameUnescaped_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("baseName");
+        QTest::newRow("Japanese, a space, several dots")
+            << QByteArray("写真 ボード.v1.2.bin") << QByteArray("写真 ボード.v1.2");
+        QTest::newRow("bytes that are no UTF-8")
+            << QByteArray("\xff\xfe board.bin") << QByteArray("\xff\xfe board");
+    }
     void renamedProgramSendsItsBaseNameUnescaped()
     {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, baseName);
         ThrowAwayDesktop desktop;
         QVERIFY(desktop.isValid());
         desktop.registerHandler(QStringLiteral("http"), browser);
         QVERIFY(QDir().mkpath(desktop.path() + QStringLiteral("/log")));
         QTemporaryDir folder;
-        const QString renamed = folder.filePath(QStringLiteral("写真 ボード.v1.2.bin"));
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), renamed));
+        // named by its bytes: such a name has no QString form that leads back to it
+        const QByteArray renamed = QFile::encodeName(folder.path()) + '/' + name;
+        const QByteArray program = readFile(QCoreApplication::applicationFilePath());
+        const int fd = ::open(renamed.constData(), O_WRONLY | O_CREAT | O_EXCL, 0700);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, program.constData(), size_t(program.size())), ssize_t(program.size()));
+        QCOMPARE(::close(fd), 0);
+        // the environment is handed on as bytes only when the process inherits it unchanged
+        qputenv("QUILTORA_RENAMED", renamed);
+        qputenv("QUILTORA_TEST_PRESS_INFORMATION", "1");
+        // xdg-utils' sed passes bytes that are no UTF-8 through only in a byte locale
+        qputenv("LC_ALL", "C");
         QProcess copy;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILTORA_TEST_PRESS_INFORMATION"), QStringLiteral("1"));
-        copy.setProcessEnvironment(env);
-        copy.start(renamed);
+        copy.start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("exec \"$QUILTORA_RENAMED\"")});
+        qunsetenv("QUILTORA_RENAMED");
+        qunsetenv("QUILTORA_TEST_PRESS_INFORMATION");
+        qunsetenv("LC_ALL");
         QVERIFY(copy.waitForFinished(30000));
         QCOMPARE(copy.exitCode(), 0);
-        const QString expected = QStringLiteral("http://%1/info.php?pf=w&sn=写真 ボード.v1.2").arg(QStringLiteral(QUILTORA_INFO_HOST));
+        const QByteArray expected = "http://" QUILTORA_INFO_HOST "/info.php?pf=w&sn=" + baseName + '\n';
         const QString log = desktop.path() + QStringLiteral("/log/opened");
-        auto opened = [&] {
-            QFile file(log);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
         // The browser is started detached; both presses reach it.
-        QTRY_COMPARE_WITH_TIMEOUT(opened(), expected + u'\n' + expected + u'\n', 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(log), expected + expected, 20000);
     }
 };
 
