@@ -1,10 +1,13 @@
 #include "platform/files.h"
 
+#include "platform/uniquefd.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,71 +15,6 @@
 namespace quiltora {
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes now, reporting the error a deferred write may only show here.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-// The temporary file beside the target; removed unless it has been renamed into place.
-class TempFile {
-public:
-    ~TempFile()
-    {
-        if (!name_.isEmpty())
-            ::unlink(name_.constData());
-    }
-    bool create(const QByteArray &folder, const QByteArray &base)
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = folder + '.' + base + ".quiltora-" +
-                                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
-            // Mode 0666 lets the umask (and a default ACL) decide what a new file gets.
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-            if (fd >= 0) {
-                name_ = name;
-                fd_.reset(fd);
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-        }
-        return false;
-    }
-    Fd &fd() { return fd_; }
-    const QByteArray &name() const { return name_; }
-    void committed() { name_.clear(); }
-
-private:
-    QByteArray name_;
-    Fd fd_;
-};
 
 bool writeAll(int fd, QByteArrayView data)
 {
@@ -97,7 +35,31 @@ bool writeAll(int fd, QByteArrayView data)
     return true;
 }
 
-// Follows symbolic links at the last component; the result may name a file that does not exist yet.
+QByteArray folderPart(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(slash + 1);
+}
+
+bool isStickyAndWritableByAll(const struct stat &folder)
+{
+    return (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+}
+
+// In a sticky folder that anyone may write to (/tmp, say), a link is followed only when it is
+// ours or the folder owner's: otherwise another user could aim our write at any file we may write.
+// The kernel applies this rule where it follows links; we read links ourselves, so we apply it too.
+bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
+{
+    struct stat folder;
+    if (::stat(folderPart(link).constData(), &folder) != 0)
+        return false;
+    return !isStickyAndWritableByAll(folder) || linkStatus.st_uid == ::geteuid() ||
+           linkStatus.st_uid == folder.st_uid;
+}
+
+// Follows symbolic links at the last component; the result may name a file that does not exist
+// yet. False when a link may not be followed, or the links go round.
 bool resolveLinks(QByteArray &path)
 {
     for (int hop = 0; hop < 40; ++hop) {
@@ -106,6 +68,8 @@ bool resolveLinks(QByteArray &path)
             return errno == ENOENT;
         if (!S_ISLNK(st.st_mode))
             return true;
+        if (!mayFollow(path, st))
+            return false;
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
         if (n <= 0 || n >= target.size())
@@ -120,6 +84,113 @@ bool resolveLinks(QByteArray &path)
     return false;
 }
 
+QByteArray temporaryPrefix(const QByteArray &base)
+{
+    return '.' + base + ".quiltora-";
+}
+
+// A temporary name of ours is only there when a run ended between naming its new file and renaming
+// it into place; the next save of that name clears such leftovers: regular files we own, no links.
+void removeStaleTemporaries(int folder, const QByteArray &base)
+{
+    const int listing = ::dup(folder);
+    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    const QByteArray prefix = temporaryPrefix(base);
+    QList<QByteArray> stale;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat st;
+        if (name.startsWith(prefix) && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            stale << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(stale))
+        ::unlinkat(folder, name.constData(), 0);
+}
+
+// The new content's file: unnamed while it is written, where the file system allows, so a run that
+// is killed leaves nothing; it gets a name beside the target only to be renamed over it.
+class NewFile {
+public:
+    NewFile(int folder, QByteArray base) : folder_(folder), base_(std::move(base)) {}
+    ~NewFile()
+    {
+        if (!name_.isEmpty())
+            ::unlinkat(folder_, name_.constData(), 0);
+    }
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    bool create()
+    {
+        // Mode 0666 lets the umask (and a default ACL) decide what a new file gets.
+        fd_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (fd_)
+            return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+        return createNamed();
+    }
+    int fd() const { return fd_.get(); }
+    /// Gives the unnamed file its temporary name (a named one has it already).
+    bool name()
+    {
+        if (!name_.isEmpty())
+            return true;
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = randomName();
+            if (::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+    bool close() { return fd_.close(); }
+    bool renameOverTarget()
+    {
+        if (::renameat(folder_, name_.constData(), folder_, base_.constData()) != 0)
+            return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    QByteArray randomName() const
+    {
+        return temporaryPrefix(base_) + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    }
+    bool createNamed()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = randomName();
+            fd_.reset(::openat(folder_, name.constData(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+            if (fd_) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    int folder_;
+    QByteArray base_;
+    QByteArray name_;
+    UniqueFd fd_;
+};
+
 } // namespace
 
 bool replaceFileContents(const QString &path, QByteArrayView data)
@@ -127,51 +198,59 @@ bool replaceFileContents(const QString &path, QByteArrayView data)
     QByteArray target = QFile::encodeName(path);
     if (target.isEmpty() || target.endsWith('/') || !resolveLinks(target))
         return false;
-
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    const QByteArray base = target.mid(slash + 1);
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
     if (base.isEmpty() || base == "." || base == "..")
+        return false;
+    const UniqueFd folder(::open(folderPart(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return false;
 
     struct stat st;
     bool existed = true;
-    if (::stat(target.constData(), &st) != 0) {
+    if (::fstatat(folder.get(), base.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return false;
         existed = false;
-    } else if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0) {
-        // mode bits do not stop root, yet a file with no write bit was meant to stay as it is
+    } else if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 ||
+               ::faccessat(folder.get(), base.constData(), W_OK, 0) != 0) {
+        // mode bits do not stop root, yet a file with no write bit was meant to stay as it is;
+        // a link here now was put there after we looked
         return false;
     }
 
-    TempFile temp;
-    if (!temp.create(folder, base))
+    removeStaleTemporaries(folder.get(), base);
+    NewFile file(folder.get(), base);
+    if (!file.create())
         return false;
     if (existed) {
         // Only root may give the file back to its owner; anyone else keeps the copy as their own.
-        (void)!::fchown(temp.fd().get(), st.st_uid, st.st_gid);
-        if (::fchmod(temp.fd().get(), st.st_mode & 07777) != 0)
+        (void)!::fchown(file.fd(), st.st_uid, st.st_gid);
+        if (::fchmod(file.fd(), st.st_mode & 07777) != 0)
             return false;
     }
-    if (!writeAll(temp.fd().get(), data) || ::fsync(temp.fd().get()) != 0 || !temp.fd().close())
+    if (!writeAll(file.fd(), data) || ::fsync(file.fd()) != 0 || !file.name() || !file.close() ||
+        !file.renameOverTarget())
         return false;
-    if (::rename(temp.name().constData(), target.constData()) != 0)
-        return false;
-    temp.committed();
-
     // The rename itself reaches the disk with the folder; the content is in place either way.
-    const Fd dir(::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
+    ::fsync(folder.get());
     return true;
+}
+
+bool namesExistingFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return false;
+    // a link that leads nowhere still names something a save would go through
+    return !(::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 SmallFile readSmallFile(const QString &path, qsizetype maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    const Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid())
         return {errno == ENOENT || errno == ENOTDIR ? SmallFile::Missing : SmallFile::Refused, {}};
     struct stat st;

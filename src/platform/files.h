@@ -6,15 +6,23 @@
 
 namespace quiltora {
 
-/// Writes data to path as a whole: to a new temporary file in the same folder, synced, then renamed
-/// over path. An existing file keeps its permission bits (and, where allowed, its owner); a new one
-/// gets 0666 less the umask. A symbolic link at path stays a link: the file it points to is the one
-/// replaced. Returns false, leaving an existing file byte for byte as it was and no temporary file
-/// behind, when anything fails: missing or unwritable folder, path naming a folder or anything else
-/// but a regular file, a read-only file (no write access, or no write bit at all even where root
-/// could write), a write failing part-way, sync, close or rename failing.
-/// A file size limit must have SIGXFSZ ignored by the caller, so the write fails instead of the process.
+/// Writes data to path as a whole: to a new unnamed file in the same folder (a hidden temporary name
+/// where the file system has no unnamed files), synced, then renamed over path. An existing file
+/// keeps its permission bits (and, where allowed, its owner); a new one gets 0666 less the umask.
+/// A symbolic link at path stays a link: the file it points to is the one replaced, but in a sticky
+/// folder that anyone may write to only a link of the user's own or of the folder's owner is
+/// followed. Temporaries of ours for that name left by a run that was killed are removed. Returns
+/// false, leaving an existing file byte for byte as it was and no temporary file behind, when
+/// anything fails: missing or unwritable folder, path naming a folder or anything else but a
+/// regular file, a read-only file (no write access, or no write bit at all even where root could
+/// write), a link that may not be followed, a write failing part-way, sync, close or rename
+/// failing. A file size limit must have SIGXFSZ ignored by the caller, so the write fails instead
+/// of the process.
 bool replaceFileContents(const QString &path, QByteArrayView data);
+
+/// Whether path names something a save to it would replace: a file or a link, even one that leads
+/// nowhere; not a folder, and not nothing.
+bool namesExistingFile(const QString &path);
 
 /// What reading a small file found.
 struct SmallFile {

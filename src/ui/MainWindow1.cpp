@@ -6,6 +6,7 @@
 #include "output/infolink.h"
 #include "output/mailboard.h"
 #include "platform/failure.h"
+#include "platform/files.h"
 #include "platform/filetime.h"
 #include "platform/mail.h"
 #include "platform/profile.h"
@@ -316,8 +317,7 @@ void TMainForm1::SpeedButton2Click(QObject *)
         return;
     const QString path = SavePictureDialog1.FileName;
     const QImage surface = CaptureForm1->Capture(Panel0, Panel0->size());
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isDir() &&
+    if (namesExistingFile(path) &&
         !confirmReplace(path + QStringLiteral(" は既に存在します。\n上書きしますか？")))
         return;
     writeJpegFile(surface, 100, path);

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 #include "support/immutable.h"
+#include "support/otheruser.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -164,6 +165,66 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                         QDir::Name),
                  entries);
+    }
+
+    void staleTemporariesOfOursAreRemovedAtTheNextSave()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QDir folder(temp.path());
+        const QString kept = folder.filePath("kept.jpg");
+        QVERIFY(writeFile(kept, "a file of the user's", 0644));
+        // what a run killed between naming its new file and renaming it would have left
+        QVERIFY(writeFile(folder.filePath(".out.jpg.quiltora-k1lled"), "half a picture", 0644));
+        // look-alikes that are not ours to remove
+        QVERIFY(QFile::link(kept, folder.filePath(".out.jpg.quiltora-link")));
+        QVERIFY(writeFile(folder.filePath(".other.jpg.quiltora-k1lled"), "another name's", 0644));
+        QStringList left{".other.jpg.quiltora-k1lled", ".out.jpg.quiltora-link", "kept.jpg", "out.jpg"};
+        if (test::canActAsOtherUser()) {
+            const QString theirs = folder.filePath(".out.jpg.quiltora-theirs");
+            QVERIFY(writeFile(theirs, "someone else's", 0644));
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), test::OtherUid, test::OtherUid), 0);
+            left.insert(2, ".out.jpg.quiltora-theirs");
+        }
+
+        QVERIFY(replaceFileContents(folder.filePath("out.jpg"), "new picture"));
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name),
+                 left);
+        QCOMPARE(readFile(kept), QByteArray("a file of the user's"));
+    }
+
+    void killedWriterLeavesNoDebris()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString path = temp.filePath("board.jpg");
+        QVERIFY(writeFile(path, OldContent, 0644));
+        const QByteArray data(96 * 1024 * 1024, 'j');
+        for (int delayMs : {0, 2, 10, 40, 120}) {
+            int started[2];
+            QCOMPARE(::pipe(started), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(started[0]);
+                (void)!::write(started[1], "s", 1);
+                ::_exit(replaceFileContents(path, data) ? 0 : 1);
+            }
+            QVERIFY(pid > 0);
+            ::close(started[1]);
+            char byte;
+            QCOMPARE(::read(started[0], &byte, 1), ssize_t(1));
+            ::close(started[0]);
+            ::usleep(useconds_t(delayMs) * 1000);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            const QByteArray now = readFile(path);
+            QVERIFY2(now == OldContent || now == data, "the file is neither the old nor the new one");
+            QCOMPARE(QDir(temp.path())
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList{"board.jpg"});
+        }
     }
 };
 
