@@ -11,8 +11,9 @@ void initResources();
 
 namespace quiltora::icons {
 
-inline constexpr char16_t Program[] = u":/icons/quiltora.xpm"; // 32 × 32
-inline constexpr char16_t NewBoard[] = u":/icons/new.xpm";     // the rest 16 × 16
+inline constexpr char16_t Program[] = u":/icons/quiltora.xpm";         // 32 × 32
+inline constexpr char16_t ProgramSmall[] = u":/icons/quiltora-16.xpm"; // the title bar's 16 × 16
+inline constexpr char16_t NewBoard[] = u":/icons/new.xpm";             // the rest 16 × 16
 inline constexpr char16_t LoadLayout[] = u":/icons/load-layout.xpm";
 inline constexpr char16_t SaveLayout[] = u":/icons/save-layout.xpm";
 inline constexpr char16_t SavePhoto[] = u":/icons/save-photo.xpm";

@@ -108,7 +108,10 @@ void TMainForm1::buildFromDescription()
 {
     initResources();
     setObjectName(QStringLiteral("MainForm1"));
-    setWindowIcon(QIcon(QString::fromUtf16(icons::Program)));
+    // The 16 px drawing beside the 32 px one, so a title bar gets it instead of a blurred 32.
+    QIcon programIcon(QString::fromUtf16(icons::Program));
+    programIcon.addFile(QString::fromUtf16(icons::ProgramSmall));
+    setWindowIcon(programIcon);
     setWindowTitle(QString::fromUtf16(texts::ApplicationTitle));
     setFont(uiFont(12));
     QPalette palette = this->palette();

@@ -1,3 +1,4 @@
+#include "platform/resources.h"
 #include "support/scripteddialogs.h"
 #include "ui/MainWindow1.h"
 
@@ -84,6 +85,24 @@ private slots:
         QCOMPARE(form.Shape2->geometry(), form.Image2->geometry());
         QCOMPARE(form.Shape3->geometry(), form.Image3->geometry());
         QVERIFY(form.acceptDrops());
+    }
+
+    void windowIcon_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("drawing");
+        QTest::newRow("title bar") << 16 << QString::fromUtf16(icons::ProgramSmall);
+        QTest::newRow("program icon") << 32 << QString::fromUtf16(icons::Program);
+    }
+    // Asked for a size it has a drawing of, the window's icon gives that drawing, not another scaled.
+    void windowIcon()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, drawing);
+        TMainForm1 form;
+        const QImage shown =
+            form.windowIcon().pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown, QImage(drawing).convertToFormat(QImage::Format_ARGB32));
     }
 
     void arrangementFromEvery_data()
