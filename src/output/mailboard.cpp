@@ -1,18 +1,13 @@
 #include "output/mailboard.h"
 
+#include "output/jpegwriter.h"
+#include "platform/failure.h"
+#include "platform/privatefolder.h"
 #include "platform/texts.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 
 namespace quiltora {
-
-QString executablePath()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
 
 QString minuteStamp(const QDateTime &localNow)
 {
@@ -22,36 +17,35 @@ QString minuteStamp(const QDateTime &localNow)
                              time.minute());
 }
 
-QString programFolder(const QString &executablePath)
+MailPicture::MailPicture(const QString &stamp)
+    : name_(stamp.toLatin1() + ".jpg"), path_(PrivateFolder::programCachePath() + '/' + name_)
 {
-    const qsizetype cut = executablePath.lastIndexOf(u'/');
-    if (cut < 0)
-        return {};
-    return executablePath.left(cut == 0 ? 1 : cut);
 }
 
-QString mailPictureFile(const QString &folder, const QString &stamp)
+void MailPicture::write(const QImage &board, int quality) const
 {
-    return folder + u'/' + stamp + QStringLiteral(".jpg");
+    const QByteArray stream = encodeJpeg(board, quality);
+    const auto folder = PrivateFolder::programCache();
+    if (!folder || !folder->writeNewFile(name_, stream))
+        throw Exception(QString::fromUtf16(texts::CannotCreateFile).arg(QFile::decodeName(path_)));
 }
 
-void fillMailRecords(MailRecords &records, const QString &attachmentPath)
+void MailPicture::remove() const
 {
-    records.recip = MapiRecipDesc{0, MAPI_TO, QString(), QString(), 0, nullptr};
-    // the position is all bits set: the picture takes no place in the note text
-    records.file = MapiFileDesc{0, 0, static_cast<unsigned long>(-1), attachmentPath, std::nullopt, nullptr};
-    records.message = MapiMessage{0,
-                                  QString::fromUtf16(texts::MailSubject),
-                                  QString(),
-                                  std::nullopt,
-                                  std::nullopt,
-                                  std::nullopt,
-                                  0,
-                                  nullptr,
-                                  1,
-                                  &records.recip,
-                                  1,
-                                  &records.file};
+    if (const auto folder = PrivateFolder::programCache())
+        folder->removeFile(name_);
+}
+
+MapiMessage boardMailMessage(const QByteArray &attachmentPath)
+{
+    MapiMessage message;
+    message.lpszSubject = QString::fromUtf16(texts::MailSubject);
+    message.lpszNoteText = QString();
+    message.recipients = {MapiRecipDesc{0, MAPI_TO, QString(), QString(), {}}};
+    // all bits set: the picture takes no place in the note text
+    message.files = {
+        MapiFileDesc{0, 0, static_cast<unsigned long>(-1), attachmentPath, std::nullopt, std::nullopt}};
+    return message;
 }
 
 } // namespace quiltora

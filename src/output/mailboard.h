@@ -2,38 +2,37 @@
 
 #include "platform/mail.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 namespace quiltora {
 
-/// The program's own full path, as the system reports it.
-QString executablePath();
-
 /// The minute a mail is made in, "%Y%m%d%H%M": twelve digits, zero-padded.
 QString minuteStamp(const QDateTime &localNow);
 
-/// The folder part of a path, without its trailing "/" except at the root, which keeps it.
-QString programFolder(const QString &executablePath);
+/// The board mail's picture: stamp + ".jpg" in the program's private folder of the user's
+/// ($XDG_CACHE_HOME/quiltora), where nobody else can put a file or a link.
+class MailPicture {
+public:
+    explicit MailPicture(const QString &stamp);
 
-/// Where the mail's picture is written: folder + "/" + stamp + ".jpg"; at the root the separator
-/// is doubled, which the system accepts.
-QString mailPictureFile(const QString &folder, const QString &stamp);
+    /// The full path, its bytes as on disk.
+    const QByteArray &path() const { return path_; }
+    /// Writes board as a JPEG of quality as a new file of the user's alone (mode 0600); a file of
+    /// that name goes first. Throws Exception("ファイル %s を作成できません") with the path.
+    void write(const QImage &board, int quality) const;
+    /// Removes the picture when it is there.
+    void remove() const;
 
-/// The three records of the board mail. They point into each other, so they are filled in place
-/// and never copied.
-struct MailRecords {
-    MapiRecipDesc recip;
-    MapiFileDesc file;
-    MapiMessage message;
-
-    MailRecords() = default;
-    MailRecords(const MailRecords &) = delete;
-    MailRecords &operator=(const MailRecords &) = delete;
+private:
+    QByteArray name_;
+    QByteArray path_;
 };
 
-/// A new message with the board picture at attachmentPath: the fixed subject, an empty note and
-/// one empty To recipient for the user to fill in.
-void fillMailRecords(MailRecords &records, const QString &attachmentPath);
+/// A new message with the board picture at attachmentPath: the fixed subject, an empty note, one
+/// empty To recipient for the user to fill in, and the picture in no place of the note.
+MapiMessage boardMailMessage(const QByteArray &attachmentPath);
 
 } // namespace quiltora

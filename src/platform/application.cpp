@@ -15,8 +15,8 @@ namespace quiltora {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    QFont::insertSubstitutions(QString::fromUtf16(DefaultFontFace), {QStringLiteral("IPAPGothic"),
-                                                                      QStringLiteral("IPAGothic")});
+    QFont::insertSubstitutions(QString::fromUtf16(DefaultFontFace),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
     setFont(uiFont(12));
     // The program speaks Japanese whatever the desktop's language, its file dialogs included.
     auto *translator = new QTranslator(this);

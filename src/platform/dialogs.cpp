@@ -110,6 +110,8 @@ public:
         const int chosen = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
         return chosen < 0 ? request.escapeButton : chosen;
     }
+
+    void beep() override { QApplication::beep(); }
 };
 
 Dialogs *installed = nullptr;
@@ -135,6 +137,11 @@ void ShowMessage(const QString &text)
 void showFailureBox(const QString &text)
 {
     dialogs().showBox({BoxKind::Failure, applicationTitle(), text, {QStringLiteral("OK")}, 0, 0});
+}
+
+void MessageBeep(unsigned int)
+{
+    dialogs().beep();
 }
 
 bool confirmReplace(const QString &text)

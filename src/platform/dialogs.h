@@ -36,6 +36,8 @@ public:
     virtual std::optional<QString> askFile(const FileDialogRequest &request) = 0;
     /// The index of the button chosen (the escape button when the box is closed).
     virtual int showBox(const BoxRequest &request) = 0;
+    /// The system's default beep.
+    virtual void beep() = 0;
 };
 
 /// The dialogs in use: the real ones unless a test put others in.
@@ -47,6 +49,8 @@ void installDialogs(Dialogs *replacement);
 void ShowMessage(const QString &text);
 /// The failure box: the application's title, an error icon, one button "OK".
 void showFailureBox(const QString &text);
+/// The system's default beep; the type is accepted for its callers' sake.
+void MessageBeep(unsigned int type);
 /// The one question asked before a file is replaced: true for Yes.
 bool confirmReplace(const QString &text);
 

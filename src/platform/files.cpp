@@ -127,15 +127,14 @@ public:
     NewFile(const NewFile &) = delete;
     NewFile &operator=(const NewFile &) = delete;
 
-    bool create()
+    bool create(mode_t mode)
     {
-        // Mode 0666 lets the umask (and a default ACL) decide what a new file gets.
-        fd_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        fd_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (fd_)
             return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return false;
-        return createNamed();
+        return createNamed(mode);
     }
     int fd() const { return fd_.get(); }
     /// Gives the unnamed file its temporary name (a named one has it already).
@@ -169,12 +168,12 @@ private:
     {
         return temporaryPrefix(base_) + QByteArray::number(QRandomGenerator::global()->generate(), 36);
     }
-    bool createNamed()
+    bool createNamed(mode_t mode)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = randomName();
             fd_.reset(::openat(folder_, name.constData(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode));
             if (fd_) {
                 name_ = name;
                 return true;
@@ -190,6 +189,33 @@ private:
     QByteArray name_;
     UniqueFd fd_;
 };
+
+// Writes data to a new file in folder and renames it over base, in one step for anyone looking:
+// base names the old file or the whole new one, never a part. The new file keeps the permission
+// bits (and, where allowed, the owner) of `keep`; without one it gets exactly createMode where
+// that is not 0666, which leaves the choice to the umask.
+bool renameNewFileOver(int folder, const QByteArray &base, QByteArrayView data, mode_t createMode,
+                       const struct stat *keep)
+{
+    removeStaleTemporaries(folder, base);
+    NewFile file(folder, base);
+    if (!file.create(createMode))
+        return false;
+    if (keep) {
+        // Only root may give the file back to its owner; anyone else keeps the copy as their own.
+        (void)!::fchown(file.fd(), keep->st_uid, keep->st_gid);
+        if (::fchmod(file.fd(), keep->st_mode & 07777) != 0)
+            return false;
+    } else if (createMode != 0666 && ::fchmod(file.fd(), createMode) != 0) {
+        return false;
+    }
+    if (!writeAll(file.fd(), data) || ::fsync(file.fd()) != 0 || !file.name() || !file.close() ||
+        !file.renameOverTarget())
+        return false;
+    // The rename itself reaches the disk with the folder; the content is in place either way.
+    ::fsync(folder);
+    return true;
+}
 
 } // namespace
 
@@ -218,22 +244,15 @@ bool replaceFileContents(const QString &path, QByteArrayView data)
         return false;
     }
 
-    removeStaleTemporaries(folder.get(), base);
-    NewFile file(folder.get(), base);
-    if (!file.create())
+    // Mode 0666 lets the umask (and a default ACL) decide what a new file gets.
+    return renameNewFileOver(folder.get(), base, data, 0666, existed ? &st : nullptr);
+}
+
+bool writeFreshFile(int folder, const QByteArray &name, QByteArrayView data, mode_t mode)
+{
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
         return false;
-    if (existed) {
-        // Only root may give the file back to its owner; anyone else keeps the copy as their own.
-        (void)!::fchown(file.fd(), st.st_uid, st.st_gid);
-        if (::fchmod(file.fd(), st.st_mode & 07777) != 0)
-            return false;
-    }
-    if (!writeAll(file.fd(), data) || ::fsync(file.fd()) != 0 || !file.name() || !file.close() ||
-        !file.renameOverTarget())
-        return false;
-    // The rename itself reaches the disk with the folder; the content is in place either way.
-    ::fsync(folder.get());
-    return true;
+    return renameNewFileOver(folder, name, data, mode, nullptr);
 }
 
 bool namesExistingFile(const QString &path)

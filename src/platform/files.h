@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace quiltora {
 
 /// Writes data to path as a whole: to a new unnamed file in the same folder (a hidden temporary name
@@ -19,6 +21,11 @@ namespace quiltora {
 /// failing. A file size limit must have SIGXFSZ ignored by the caller, so the write fails instead
 /// of the process.
 bool replaceFileContents(const QString &path, QByteArrayView data);
+
+/// Writes data as a new file name in the open folder, with exactly mode, renamed into place over
+/// whatever stood at name (a file, a link): nothing is ever written into what was there, and on
+/// failure it stays as it was. False for a folder of that name and any failure of the write.
+bool writeFreshFile(int folder, const QByteArray &name, QByteArrayView data, mode_t mode);
 
 /// Whether path names something a save to it would replace: a file or a link, even one that leads
 /// nowhere; not a folder, and not nothing.

@@ -1,277 +1,288 @@
 #include "platform/mail.h"
 
-#include <QApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include "platform/launcher.h"
+#include "platform/privatefolder.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <sys/stat.h>
+#include <QFile>
+#include <QUrl>
+
+#include <unistd.h>
 
 namespace quiltora {
+
 namespace {
 
-std::optional<bool> &mailSystemDecision()
+// A copy waits this long for the mail program, which may read it only when the message is sent.
+constexpr std::chrono::hours CopiesKeptFor{24};
+// Each mail's copies get a folder of their own, so two mails in one minute keep their names.
+constexpr QByteArrayView HandOffPrefix = "mail-";
+
+bool isFieldCode(const QByteArray &word)
 {
-    static std::optional<bool> declared;
-    return declared;
+    return word.size() == 2 && word[0] == '%' && word[1] != '%';
 }
 
-// Runs a helper to its end. With an application running, its windows keep repainting meanwhile
-// but get no input, as under a modal dialog. nullopt when it did not start or crashed.
-std::optional<int> runToEnd(QProcess &process, const QString &program, const QStringList &arguments)
+// The words of the Exec command with its field codes gone: the message goes where they stood.
+QList<QByteArray> withoutFieldCodes(const QList<QByteArray> &exec)
 {
-    process.setStandardInputFile(QProcess::nullDevice());
-    bool done = false;
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            done = true;
-            loop.quit();
-        }
-    });
-    process.start(program, arguments);
-    if (QCoreApplication::instance()) {
-        if (!done)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-    } else {
-        process.waitForFinished(-1);
+    QList<QByteArray> words;
+    for (const QByteArray &word : exec)
+        if (!isFieldCode(word))
+            words << QByteArray(word).replace("%%", "%");
+    return words;
+}
+
+QByteArray fileUrl(const QByteArray &path)
+{
+    // everything but the unreserved characters and the slashes is escaped, quotes and commas too
+    return "file://" + path.toPercentEncoding("/");
+}
+
+QByteArray encoded(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+QByteArray mailtoUrl(const ComposeRequest &r, bool withAttachments)
+{
+    QByteArray url = "mailto:";
+    QList<QByteArray> to;
+    for (const QString &address : r.to)
+        to << encoded(address);
+    url += to.join(',');
+    QList<QByteArray> fields;
+    if (!r.subject.isEmpty())
+        fields << "subject=" + encoded(r.subject);
+    if (!r.body.isEmpty())
+        fields << "body=" + encoded(r.body);
+    for (const QString &address : r.cc)
+        fields << "cc=" + encoded(address);
+    for (const QString &address : r.bcc)
+        fields << "bcc=" + encoded(address);
+    if (withAttachments)
+        for (const QByteArray &path : r.attachments)
+            fields << "attach=" + encoded(QString::fromLatin1(fileUrl(path)));
+    if (!fields.isEmpty())
+        url += '?' + fields.join('&');
+    return url;
+}
+
+// Thunderbird's -compose takes name='value' pairs; a value cannot hold the quote itself.
+QByteArray thunderbirdValue(const QString &text)
+{
+    return '\'' + QString(text).replace(u'\'', u'\u2019').toUtf8() + '\'';
+}
+
+QByteArray thunderbirdCompose(const ComposeRequest &r)
+{
+    QList<QByteArray> pairs;
+    if (!r.to.isEmpty())
+        pairs << "to=" + thunderbirdValue(r.to.join(u','));
+    if (!r.cc.isEmpty())
+        pairs << "cc=" + thunderbirdValue(r.cc.join(u','));
+    if (!r.bcc.isEmpty())
+        pairs << "bcc=" + thunderbirdValue(r.bcc.join(u','));
+    if (!r.subject.isEmpty())
+        pairs << "subject=" + thunderbirdValue(r.subject);
+    if (!r.body.isEmpty())
+        pairs << "body=" + thunderbirdValue(r.body);
+    if (!r.attachments.isEmpty()) {
+        QList<QByteArray> urls;
+        for (const QByteArray &path : r.attachments)
+            urls << fileUrl(path);
+        pairs << "attachment='" + urls.join(',') + '\'';
     }
-    if (process.error() == QProcess::FailedToStart || process.exitStatus() == QProcess::CrashExit)
-        return std::nullopt;
-    return process.exitCode();
+    return pairs.join(',');
 }
 
-bool mailSystemDeclared()
+QList<QByteArray> xdgEmail(const ComposeRequest &r)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
-        return false;
-    QProcess query;
-    query.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const auto status = runToEnd(
-        query, QStringLiteral("xdg-mime"),
-        {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
-    return status == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    // xdg-email refuses empty option values, so empty ones are left out
+    QList<QByteArray> words{"xdg-email", "--utf8"};
+    if (!r.subject.isEmpty())
+        words << "--subject" << r.subject.toUtf8();
+    if (!r.body.isEmpty())
+        words << "--body" << r.body.toUtf8();
+    for (const QString &address : r.cc)
+        words << "--cc" << address.toUtf8();
+    for (const QString &address : r.bcc)
+        words << "--bcc" << address.toUtf8();
+    for (const QByteArray &path : r.attachments)
+        words << "--attach" << path;
+    for (const QString &address : r.to)
+        words << address.toUtf8();
+    return words;
 }
 
-// Created for the user alone: the pictures may be private.
-bool makePrivateFolder(const QString &path)
+ComposeRequest requestFor(const MapiMessage &message, const QList<QByteArray> &attachments)
 {
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
-        return true;
-    return errno == EEXIST && QFileInfo(path).isDir();
-}
-
-bool isOlderThanOneDay(const QFileInfo &entry, const QDateTime &now)
-{
-    return entry.lastModified().secsTo(now) > 24 * 60 * 60;
-}
-
-// Mail programs read attachments whenever they send, so a copy is kept for a day, long enough for
-// any message the user is still writing.
-void removeOldCopies(const QString &folder)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const auto filter = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks;
-    const QFileInfoList entries = QDir(folder).entryInfoList(filter);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir()) {
-            // judged before its contents go, which makes it look new
-            const bool oldFolder = isOlderThanOneDay(entry, now);
-            const QFileInfoList inner = QDir(entry.filePath()).entryInfoList(filter);
-            for (const QFileInfo &file : inner) {
-                if (file.isFile() && isOlderThanOneDay(file, now))
-                    QFile::remove(file.filePath());
-            }
-            // a fresh empty sub-folder may belong to a mail being handed off right now
-            if (oldFolder)
-                QDir(folder).rmdir(entry.fileName());
-        } else if (isOlderThanOneDay(entry, now)) {
-            QFile::remove(entry.filePath());
-        }
+    ComposeRequest r;
+    r.subject = message.lpszSubject.value_or(QString());
+    r.body = message.lpszNoteText.value_or(QString());
+    for (const MapiRecipDesc &recipient : message.recipients) {
+        const QString address = recipient.lpszAddress.value_or(QString());
+        if (address.isEmpty())
+            continue; // an empty recipient is a To line left for the user to fill
+        if (recipient.ulRecipClass == MAPI_CC)
+            r.cc << address;
+        else if (recipient.ulRecipClass == MAPI_BCC)
+            r.bcc << address;
+        else if (recipient.ulRecipClass == MAPI_TO)
+            r.to << address;
     }
+    r.attachments = attachments;
+    return r;
 }
 
-bool nameIsTaken(const QString &path)
-{
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
-}
-
+// The copies of one mail, in a folder of their own; gone again unless the mail is handed over.
 class HandOff {
 public:
-    explicit HandOff(QString base) : base_(std::move(base)) {}
-    HandOff(const HandOff &) = delete;
-    HandOff &operator=(const HandOff &) = delete;
-
-    // Undone unless kept: a mail that is not handed off leaves nothing behind.
     ~HandOff()
     {
-        if (kept_)
+        if (kept_ || !folder_)
             return;
-        for (const QString &copy : std::as_const(copies_))
-            QFile::remove(copy);
-        for (const QString &folder : std::as_const(subFolders_))
-            QDir().rmdir(folder);
+        for (const QByteArray &name : std::as_const(names_))
+            folder_->removeFile(name);
+        ::rmdir(folder_->path().constData());
     }
 
-    bool add(const QString &source, const QString &name)
+    bool add(const MapiFileDesc &file)
     {
-        const QString folder = folderFreeFor(name);
-        if (folder.isEmpty())
+        if (!file.lpszPathName)
             return false;
-        const QString copy = folder + u'/' + name;
-        // a pipe or a device would hold the copy up for ever
-        if (!QFileInfo(source).isFile() || !QFile::copy(source, copy))
+        const QByteArray source = *file.lpszPathName;
+        QByteArray name = file.lpszFileName ? QFile::encodeName(*file.lpszFileName) : QByteArray();
+        name = name.mid(name.lastIndexOf('/') + 1);
+        if (name.isEmpty() || name == "." || name == "..")
+            name = source.mid(source.lastIndexOf('/') + 1);
+        if (!folder_ && !(folder_ = makeFolder()))
             return false;
-        copies_ << copy;
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (name.isEmpty() || names_.contains(name) || !folder_->copyInto(source, name))
+            return false;
+        names_ << name;
+        paths_ << folder_->path() + '/' + name;
         return true;
     }
-
-    const QStringList &copies() const { return copies_; }
+    const QList<QByteArray> &paths() const { return paths_; }
     void keep() { kept_ = true; }
 
 private:
-    // The copy keeps its own name; a name already waiting from an earlier mail sends this mail's
-    // copy into a sub-folder of its own.
-    QString folderFreeFor(const QString &name)
+    static std::optional<PrivateFolder> makeFolder()
     {
-        if (!nameIsTaken(base_ + u'/' + name))
-            return base_;
-        for (const QString &folder : std::as_const(subFolders_)) {
-            if (!nameIsTaken(folder + u'/' + name))
-                return folder;
-        }
-        QByteArray pattern = QFile::encodeName(base_ + QStringLiteral("/XXXXXX"));
-        if (!::mkdtemp(pattern.data()))
-            return {};
-        subFolders_ << QFile::decodeName(pattern);
-        return subFolders_.back();
+        const auto cache = PrivateFolder::programCache();
+        const auto mail = cache ? cache->subFolder("mail") : std::nullopt;
+        if (!mail)
+            return std::nullopt;
+        mail->removeOld(CopiesKeptFor, [](QByteArrayView name) { return name.startsWith(HandOffPrefix); });
+        return mail->newSubFolder(HandOffPrefix.toByteArray());
     }
 
-    QString base_;
-    QStringList copies_;
-    QStringList subFolders_;
+    std::optional<PrivateFolder> folder_;
+    QList<QByteArray> names_;
+    QList<QByteArray> paths_;
     bool kept_ = false;
 };
 
 } // namespace
 
+MailProgramKind mailProgramKind(const QList<QByteArray> &exec)
+{
+    qsizetype first = 0;
+    // "env NAME=value … program" starts program
+    if (!exec.isEmpty() && exec[0].mid(exec[0].lastIndexOf('/') + 1) == "env")
+        for (first = 1; first < exec.size() && exec[first].contains('='); ++first) {
+        }
+    if (first >= exec.size())
+        return MailProgramKind::Other;
+    const QByteArray name = exec[first].mid(exec[first].lastIndexOf('/') + 1);
+    if (name == "thunderbird" || name == "thunderbird-esr" || name == "betterbird" || name == "icedove")
+        return MailProgramKind::Thunderbird;
+    if (name == "evolution")
+        return MailProgramKind::Evolution;
+    if (name == "claws-mail")
+        return MailProgramKind::ClawsMail;
+    if (name == "kmail")
+        return MailProgramKind::KMail;
+    return MailProgramKind::Other;
+}
+
+QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeRequest &request)
+{
+    QList<QByteArray> command = withoutFieldCodes(exec);
+    if (command.isEmpty())
+        return {};
+    switch (mailProgramKind(exec)) {
+    case MailProgramKind::Thunderbird:
+        return command << "-compose" << thunderbirdCompose(request);
+    case MailProgramKind::Evolution:
+        return command << mailtoUrl(request, true);
+    case MailProgramKind::ClawsMail:
+        command << "--compose" << mailtoUrl(request, false);
+        if (!request.attachments.isEmpty())
+            command << "--attach" << request.attachments;
+        return command;
+    case MailProgramKind::KMail:
+        if (!request.subject.isEmpty())
+            command << "--subject" << request.subject.toUtf8();
+        if (!request.body.isEmpty())
+            command << "--body" << request.body.toUtf8();
+        for (const QString &address : request.cc)
+            command << "--cc" << address.toUtf8();
+        for (const QString &address : request.bcc)
+            command << "--bcc" << address.toUtf8();
+        for (const QByteArray &path : request.attachments)
+            command << "--attach" << fileUrl(path);
+        for (const QString &address : request.to)
+            command << address.toUtf8();
+        return command;
+    case MailProgramKind::Other:
+        break;
+    }
+    return xdgEmail(request);
+}
+
 QString handOffFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/quiltora/mail");
+    return QFile::decodeName(PrivateFolder::programCachePath() + "/mail");
 }
 
-QString handOffFileName(const MapiFileDesc &file)
+unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)
 {
-    if (file.lpszFileName && !file.lpszFileName->isEmpty()) {
-        const QString name = QFileInfo(*file.lpszFileName).fileName();
-        if (!name.isEmpty() && name != u"." && name != u"..")
-            return name;
+    if (!decided_) {
+        decided_ = true;
+        const QByteArray id = defaultSchemeHandler("mailto");
+        if (!id.isEmpty())
+            mailProgram_ = findDesktopEntry(id).value_or(DesktopEntry{id, {}, {}});
     }
-    return file.lpszPathName ? QFileInfo(*file.lpszPathName).fileName() : QString();
-}
-
-QStringList xdgEmailArguments(const MapiMessage &message, const QStringList &attachmentCopies)
-{
-    QStringList arguments{QStringLiteral("--utf8")};
-    if (message.lpszSubject && !message.lpszSubject->isEmpty())
-        arguments << QStringLiteral("--subject") << *message.lpszSubject;
-    if (message.lpszNoteText && !message.lpszNoteText->isEmpty())
-        arguments << QStringLiteral("--body") << *message.lpszNoteText;
-    for (unsigned long i = 0; message.lpRecips && i < message.nRecipCount; ++i) {
-        const MapiRecipDesc &recipient = message.lpRecips[i];
-        if (!recipient.lpszAddress || recipient.lpszAddress->isEmpty())
-            continue;
-        if (recipient.ulRecipClass == MAPI_TO)
-            arguments << *recipient.lpszAddress;
-        else if (recipient.ulRecipClass == MAPI_CC)
-            arguments << QStringLiteral("--cc") << *recipient.lpszAddress;
-        else if (recipient.ulRecipClass == MAPI_BCC)
-            arguments << QStringLiteral("--bcc") << *recipient.lpszAddress;
-    }
-    for (const QString &copy : attachmentCopies)
-        arguments << QStringLiteral("--attach") << copy;
-    return arguments;
-}
-
-unsigned long MAPISendMail(unsigned long session, QWidget *uiParent, const MapiMessage &message,
-                           unsigned long flags, unsigned long reserved)
-{
-    Q_UNUSED(session);
-    Q_UNUSED(uiParent);
-    Q_UNUSED(reserved);
-
-    std::optional<bool> &declared = mailSystemDecision();
-    if (!declared)
-        declared = mailSystemDeclared();
-    if (!*declared)
+    if (!mailProgram_)
         return MAPI_E_USER_ABORT;
-    // xdg-email only ever opens a message for the user to complete
+    // A mail program here only ever opens a message for the user to complete.
     if (!(flags & MAPI_DIALOG))
         return MAPI_E_FAILURE;
-    if (message.nFileCount > 0 && !message.lpFiles)
-        return MAPI_E_FAILURE;
 
-    const QString base = handOffFolder();
-    const QString programCache = QFileInfo(base).path();
-    if (!QDir().mkpath(QFileInfo(programCache).path()) || !makePrivateFolder(programCache) ||
-        !makePrivateFolder(base))
-        return MAPI_E_FAILURE;
-    removeOldCopies(base);
-
-    HandOff handOff(base);
-    for (unsigned long i = 0; i < message.nFileCount; ++i) {
-        const MapiFileDesc &file = message.lpFiles[i];
-        const QString name = handOffFileName(file);
-        if (!file.lpszPathName || name.isEmpty() || !handOff.add(*file.lpszPathName, name))
+    HandOff handOff;
+    for (const MapiFileDesc &file : message.files)
+        if (!handOff.add(file))
             return MAPI_E_FAILURE;
-    }
-
-    QProcess mailer;
-    mailer.setStandardOutputFile(QProcess::nullDevice());
-    mailer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const auto status =
-        runToEnd(mailer, QStringLiteral("xdg-email"), xdgEmailArguments(message, handOff.copies()));
-    // once started, the mail program may read the copies at any time, whatever xdg-email says
-    if (mailer.error() != QProcess::FailedToStart)
-        handOff.keep();
-    if (!status)
+    // a declared program that is not there is no mail program, whichever way it would be started
+    const QList<QByteArray> &exec = mailProgram_->exec;
+    if (exec.isEmpty() || findProgram(exec[0]).isEmpty())
         return MAPI_E_FAILURE;
-    return *status == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
-}
-
-namespace {
-int beeps = 0;
-}
-
-int messageBeeps()
-{
-    return beeps;
-}
-
-void MessageBeep(unsigned int type)
-{
-    Q_UNUSED(type);
-    ++beeps;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
-}
-
-void forgetMailSystemDecisionForTesting()
-{
-    mailSystemDecision().reset();
+    const QList<QByteArray> command = composeCommand(exec, requestFor(message, handOff.paths()));
+    const LaunchOutcome outcome = launch(command[0], command.mid(1), HandOffWait);
+    // once started, the mail program may read the copies at any time, whatever its launcher says
+    if (outcome.kind != LaunchOutcome::NotStarted)
+        handOff.keep();
+    switch (outcome.kind) {
+    case LaunchOutcome::Running:
+        return SUCCESS_SUCCESS;
+    case LaunchOutcome::Ended:
+        return outcome.exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
+    case LaunchOutcome::NotStarted:
+    case LaunchOutcome::Crashed:
+        break;
+    }
+    return MAPI_E_FAILURE;
 }
 
 } // namespace quiltora

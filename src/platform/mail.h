@@ -1,32 +1,35 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <optional>
+#include "platform/desktopentry.h"
 
-class QWidget;
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
 
 namespace quiltora {
 
-// The Simple MAPI records, field for field. A text that is std::nullopt is absent; an empty
-// QString is present and empty, which the mail system may treat differently.
+// The Simple MAPI records, field for field, as values. A text that is std::nullopt is absent; an
+// empty one is present and empty, which the mail system may treat differently. Paths are bytes, as
+// they are on disk.
 
 struct MapiRecipDesc {
     unsigned long ulReserved = 0;
     unsigned long ulRecipClass = 0;
     std::optional<QString> lpszName;
     std::optional<QString> lpszAddress;
-    unsigned long ulEIDSize = 0;
-    const void *lpEntryID = nullptr;
+    QByteArray entryId; ///< its size is the record's entry ID size
 };
 
 struct MapiFileDesc {
     unsigned long ulReserved = 0;
     unsigned long flFlags = 0;
     unsigned long nPosition = 0;
-    std::optional<QString> lpszPathName;
+    std::optional<QByteArray> lpszPathName;
     std::optional<QString> lpszFileName;
-    const void *lpFileType = nullptr;
+    std::optional<QString> lpszFileType;
 };
 
 struct MapiMessage {
@@ -37,11 +40,9 @@ struct MapiMessage {
     std::optional<QString> lpszDateReceived;
     std::optional<QString> lpszConversationID;
     unsigned long flFlags = 0;
-    const MapiRecipDesc *lpOriginator = nullptr;
-    unsigned long nRecipCount = 0;
-    const MapiRecipDesc *lpRecips = nullptr;
-    unsigned long nFileCount = 0;
-    const MapiFileDesc *lpFiles = nullptr;
+    std::optional<MapiRecipDesc> originator;
+    QList<MapiRecipDesc> recipients; ///< their number is the record's recipient count
+    QList<MapiFileDesc> files;       ///< their number is the record's file count
 };
 
 inline constexpr unsigned long MAPI_ORIG = 0;
@@ -57,35 +58,52 @@ inline constexpr unsigned long SUCCESS_SUCCESS = 0;
 inline constexpr unsigned long MAPI_E_USER_ABORT = 1;
 inline constexpr unsigned long MAPI_E_FAILURE = 2;
 
-/// Hands the message to the desktop's default mail program (xdg-email) for the user to complete,
-/// and waits, as a modal dialog would, until it gives control back: windows keep repainting but
-/// take no input meanwhile. Attachments are copied first into a private hand-off folder, so the
-/// caller may delete its files as soon as the call returns.
-/// Returns SUCCESS_SUCCESS, or non-zero for any failure or cancellation; MAPI_E_USER_ABORT at
-/// once when the desktop names no mail program (decided at the first call, kept for the run),
-/// MAPI_E_FAILURE when flags lack MAPI_DIALOG (the message cannot be sent unseen).
-/// The session, the window and the reserved value have no meaning here and are accepted as given.
-unsigned long MAPISendMail(unsigned long session, QWidget *uiParent, const MapiMessage &message,
-                           unsigned long flags, unsigned long reserved);
+/// The mail programs whose own way of opening a new message is known; others get xdg-email.
+enum class MailProgramKind { Thunderbird, Evolution, ClawsMail, KMail, Other };
 
-/// The system's default beep; the type is accepted for its callers' sake.
-void MessageBeep(unsigned int type);
-/// How often the beep sounded in this run (a beep cannot be heard by a test).
-int messageBeeps();
+/// The kind of mail program an Exec command starts, by the program's file name.
+MailProgramKind mailProgramKind(const QList<QByteArray> &exec);
 
-/// The arguments xdg-email gets for a message whose attachments were copied to attachmentCopies.
-/// Recipients with an empty or absent address add nothing; an empty subject or note is left out,
-/// because xdg-email refuses empty option values.
-QStringList xdgEmailArguments(const MapiMessage &message, const QStringList &attachmentCopies);
+/// A new message for the user to complete, as a mail program is asked to open it.
+struct ComposeRequest {
+    QString subject;
+    QString body;
+    QStringList to, cc, bcc;
+    QList<QByteArray> attachments; ///< full paths
+};
 
-/// The name an attachment's hand-off copy gets: the record's file name when it has one, otherwise
-/// the name of the file itself.
-QString handOffFileName(const MapiFileDesc &file);
+/// The command that opens request as a new message in the mail program whose desktop entry's
+/// Exec command is exec: the program's own compose options for the programs known, xdg-email for
+/// any other. Empty when exec names no program.
+QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeRequest &request);
+
+/// How long a hand-off may wait for the mail program's launcher to return before it counts as
+/// handed over: a mail program that was not running yet keeps its launcher for its whole life.
+inline constexpr std::chrono::milliseconds HandOffWait{4000};
 
 /// Where attachment copies wait for the mail program: $XDG_CACHE_HOME/quiltora/mail.
 QString handOffFolder();
 
-/// Tests only: forget whether a mail program is declared, so the next mail decides it anew.
-void forgetMailSystemDecisionForTesting();
+/// The mail system of the desktop, in the place of the Simple MAPI library: whether a mail program
+/// is declared, and which, is found out at the first mail and kept for the life of this object
+/// (the main window keeps one for the run).
+class SimpleMapi {
+public:
+    /// Hands the message to the desktop's default mail program for the user to complete and
+    /// returns as soon as that program has taken it: when its launcher returns, or after
+    /// HandOffWait with the program still starting. Meanwhile windows repaint but take no input.
+    /// Attachments are first copied into a private hand-off folder, where they stay for a day, so
+    /// the caller may delete its files as soon as the call returns.
+    /// Returns SUCCESS_SUCCESS, or non-zero for any failure: MAPI_E_USER_ABORT at once when the
+    /// desktop declares no mail program, and when the launcher reports a failure (including a user
+    /// who abandons the message, where the mail program tells); MAPI_E_FAILURE when the declared
+    /// program is missing or cannot be started, when flags lack MAPI_DIALOG (a message cannot be
+    /// sent unseen), or when the copies cannot be made.
+    unsigned long SendMail(const MapiMessage &message, unsigned long flags);
+
+private:
+    bool decided_ = false;
+    std::optional<DesktopEntry> mailProgram_;
+};
 
 } // namespace quiltora

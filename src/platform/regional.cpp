@@ -5,8 +5,7 @@
 
 namespace quiltora {
 
-namespace
-{
+namespace {
 
 struct Token {
     bool field = false;
@@ -216,8 +215,7 @@ RegionalSettings regionalSettingsFromLocale(const QLocale &locale)
     return s;
 }
 
-namespace
-{
+namespace {
 std::optional<RegionalSettings> &cachedSettings()
 {
     static std::optional<RegionalSettings> settings;

@@ -283,8 +283,9 @@ void TImage::SetHint(const QString &hint)
 {
     hint_ = hint;
     // Escaped, so a path that looks like markup is shown as it is.
-    setToolTip(hint.isEmpty() ? QString()
-                              : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(hint.toHtmlEscaped()));
+    setToolTip(hint.isEmpty()
+                   ? QString()
+                   : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(hint.toHtmlEscaped()));
 }
 
 void TImage::paintEvent(QPaintEvent *)

@@ -370,19 +370,15 @@ void TMainForm1::SpeedButton0Click(QObject *)
 void TMainForm1::SpeedButton4Click(QObject *)
 {
     repaint();
-    const QString stamp = minuteStamp(QDateTime::currentDateTime());
+    const MailPicture picture(minuteStamp(QDateTime::currentDateTime()));
     const QImage surface = CaptureForm1->Capture(Panel0, {640, 480});
-    const QString file = mailPictureFile(programFolder(executablePath()), stamp);
-    writeJpegFile(surface, 80, file);
-    MailRecords records;
-    fillMailRecords(records, file);
-    if (MAPISendMail(0, nullptr, records.message, MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG, 0) !=
+    picture.write(surface, 80);
+    if (Mapi.SendMail(boardMailMessage(picture.path()), MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG) !=
         SUCCESS_SUCCESS) {
         MessageBeep(0);
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
     }
-    if (QFile::exists(file))
-        QFile::remove(file);
+    picture.remove();
 }
 
 void TMainForm1::SpeedButton99Click(QObject *)

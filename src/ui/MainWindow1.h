@@ -4,6 +4,7 @@
 #include "board/slots.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
+#include "platform/mail.h"
 #include "platform/widgets.h"
 
 #include <array>
@@ -58,6 +59,8 @@ public:
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
     TFileDialog SavePictureDialog1;
+    /// The desktop's mail system, found out at the first mail and kept for the run.
+    SimpleMapi Mapi;
 
     /// "1" to "6": the slot whose picture the pointer last moved over; empty until then.
     QString TargetSlot;
@@ -81,12 +84,30 @@ public:
     void SpeedButton4Click(QObject *sender);
     void SpeedButton99Click(QObject *sender);
     void Panel0Resize(QObject *sender);
-    void Image1MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("1"); }
-    void Image2MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("2"); }
-    void Image3MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("3"); }
-    void Image4MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("4"); }
-    void Image5MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("5"); }
-    void Image6MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int) { TargetSlot = QStringLiteral("6"); }
+    void Image1MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+    {
+        TargetSlot = QStringLiteral("1");
+    }
+    void Image2MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+    {
+        TargetSlot = QStringLiteral("2");
+    }
+    void Image3MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+    {
+        TargetSlot = QStringLiteral("3");
+    }
+    void Image4MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+    {
+        TargetSlot = QStringLiteral("4");
+    }
+    void Image5MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+    {
+        TargetSlot = QStringLiteral("5");
+    }
+    void Image6MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+    {
+        TargetSlot = QStringLiteral("6");
+    }
 
 protected:
     void WMDropFiles(HDROP drop) override;

@@ -1,8 +1,12 @@
 #include "output/mailboard.h"
+#include "platform/failure.h"
+#include "support/testfiles.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace quiltora;
+using namespace quiltora::test;
 
 class TestMailBoard : public QObject {
     Q_OBJECT
@@ -26,63 +30,65 @@ private slots:
         QCOMPARE(minuteStamp(now), stamp);
     }
 
-    void folderAndPicture_data()
+    void pictureIsAFreshFileOfTheUsersAlone_data()
     {
-        QTest::addColumn<QString>("executable");
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("picture");
-        QTest::newRow("ordinary") << "/usr/bin/quiltora"
-                                  << "/usr/bin"
-                                  << "/usr/bin/202401020304.jpg";
-        QTest::newRow("root keeps its separator") << "/quiltora"
-                                                  << "/"
-                                                  << "//202401020304.jpg";
-        QTest::newRow("one level down") << "/opt/quiltora"
-                                        << "/opt"
-                                        << "/opt/202401020304.jpg";
-        QTest::newRow("dots and spaces in folders") << "/home/u/写真 ツール.v2/q.bin"
-                                                    << "/home/u/写真 ツール.v2"
-                                                    << "/home/u/写真 ツール.v2/202401020304.jpg";
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing there") << "nothing";
+        QTest::newRow("a file readable by all") << "file";
+        QTest::newRow("a link to a file of the user's") << "link";
     }
-    void folderAndPicture()
+    void pictureIsAFreshFileOfTheUsersAlone()
     {
-        QFETCH(QString, executable);
-        QFETCH(QString, folder);
-        QFETCH(QString, picture);
-        QCOMPARE(programFolder(executable), folder);
-        QCOMPARE(mailPictureFile(folder, "202401020304"), picture);
+        QFETCH(QString, before);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+        const MailPicture picture("202401020304");
+        QCOMPARE(picture.path(), QFile::encodeName(home.filePath("cache/quiltora/202401020304.jpg")));
+        const QString path = QFile::decodeName(picture.path());
+        const QString usersFile = home.filePath("letter.txt");
+        QVERIFY(writeFile(usersFile, "a letter"));
+        if (before != "nothing")
+            QVERIFY(QDir().mkpath(home.filePath("cache/quiltora")));
+        if (before == "file")
+            QVERIFY(writeFile(path, "old") &&
+                    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+        if (before == "link")
+            QVERIFY(QFile::link(usersFile, path));
+
+        QImage board(640, 480, QImage::Format_RGB32);
+        board.fill(Qt::yellow);
+        picture.write(board, 80);
+
+        const QFileInfo written(path);
+        QVERIFY(!written.isSymLink());
+        QCOMPARE(written.permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(readFile(path).left(2), QByteArray("\xff\xd8"));
+        QCOMPARE(readFile(usersFile), QByteArray("a letter"));
+        picture.remove();
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(readFile(usersFile), QByteArray("a letter"));
     }
 
-    void records()
+    void pictureFolderThatIsNotTheUsersAloneIsNotUsed()
     {
-        MailRecords r;
-        fillMailRecords(r, "/opt/q/202401020304.jpg");
-
-        const MapiMessage &m = r.message;
-        QCOMPARE(m.ulReserved, 0ul);
-        QCOMPARE(m.lpszSubject, std::optional<QString>(u"(添付画像あり)"_qs));
-        QVERIFY(m.lpszNoteText && m.lpszNoteText->isEmpty());
-        QVERIFY(!m.lpszMessageType && !m.lpszDateReceived && !m.lpszConversationID);
-        QCOMPARE(m.flFlags, 0ul);
-        QVERIFY(!m.lpOriginator);
-        QCOMPARE(m.nRecipCount, 1ul);
-        QCOMPARE(m.lpRecips, &r.recip);
-        QCOMPARE(m.nFileCount, 1ul);
-        QCOMPARE(m.lpFiles, &r.file);
-
-        QCOMPARE(r.recip.ulReserved, 0ul);
-        QCOMPARE(r.recip.ulRecipClass, MAPI_TO);
-        QVERIFY(r.recip.lpszName && r.recip.lpszName->isEmpty());
-        QVERIFY(r.recip.lpszAddress && r.recip.lpszAddress->isEmpty());
-        QCOMPARE(r.recip.ulEIDSize, 0ul);
-        QVERIFY(!r.recip.lpEntryID);
-
-        QCOMPARE(r.file.ulReserved, 0ul);
-        QCOMPARE(r.file.flFlags, 0ul);
-        QCOMPARE(r.file.nPosition, ~0ul);
-        QCOMPARE(r.file.lpszPathName, std::optional<QString>(u"/opt/q/202401020304.jpg"_qs));
-        QVERIFY(!r.file.lpszFileName);
-        QVERIFY(!r.file.lpFileType);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+        QVERIFY(QDir().mkpath(home.filePath("cache")) && QDir().mkpath(home.filePath("shared")));
+        QVERIFY(QFile::link(home.filePath("shared"), home.filePath("cache/quiltora")));
+        const MailPicture picture("202401020304");
+        QImage board(640, 480, QImage::Format_RGB32);
+        board.fill(Qt::yellow);
+        try {
+            picture.write(board, 80);
+            QFAIL("written into a folder reached through a link");
+        } catch (const Exception &e) {
+            QCOMPARE(e.message(),
+                     "ファイル " + home.filePath("cache/quiltora/202401020304.jpg") + " を作成できません");
+        }
+        QVERIFY(QDir(home.filePath("shared")).isEmpty());
     }
 };
 

@@ -1,13 +1,16 @@
 #include "output/mailboard.h"
-#include "support/testfiles.h"
 #include "platform/mail.h"
+#include "support/testfiles.h"
 #include "support/throwawaydesktop.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quiltora;
 using quiltora::test::readFile;
@@ -67,11 +70,22 @@ class TestMailXvfb : public QObject {
         return writeFile(path, bytes) ? path : QString();
     }
 
+    // A fresh mail system each time, as a program just started has: it decides anew whether and
+    // which mail program is declared.
     unsigned long send(const QString &attachment, unsigned long flags = dialogFlags)
     {
-        MailRecords records;
-        fillMailRecords(records, attachment);
-        return MAPISendMail(0, nullptr, records.message, flags, 0);
+        SimpleMapi mapi;
+        return mapi.SendMail(boardMailMessage(QFile::encodeName(attachment)), flags);
+    }
+
+    // The copies of the mails handed over, in their folders: "folder/name" each.
+    QStringList copies() const
+    {
+        QStringList found;
+        for (const QString &folder : QDir(handOff()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            for (const QString &name : QDir(handOff() + "/" + folder).entryList(QDir::Files | QDir::Hidden))
+                found << folder + "/" + name;
+        return found;
     }
 
 private slots:
@@ -87,7 +101,6 @@ private slots:
 
     void init()
     {
-        forgetMailSystemDecisionForTesting();
         desktop->registerHandler("mailto", RecordingMailer);
         QVERIFY(desktop->isValid());
         QVERIFY(QDir(log).removeRecursively() && QDir().mkpath(log));
@@ -106,7 +119,10 @@ private slots:
         const auto fields = mailtoFields(readFile(log + "/url"));
         QCOMPARE(fields.value(""), QString());
         QCOMPARE(fields.values("subject"), QStringList{u"(添付画像あり)"_qs});
-        const QString copy = handOff() + "/202401020304.jpg";
+        QCOMPARE(copies().size(), 1);
+        const QString copy = handOff() + "/" + copies()[0];
+        QVERIFY2(copies()[0].contains(QRegularExpression("^mail-[a-z0-9]{6}/202401020304\\.jpg$")),
+                 qPrintable(copies()[0]));
         QCOMPARE(fields.values("attach"), QStringList{copy});
         QCOMPARE(QStringList(fields.uniqueKeys()), (QStringList{"", "attach", "subject"}));
         QCOMPARE(readFile(log + "/received"), picture);
@@ -114,50 +130,100 @@ private slots:
         // the caller deletes its file; the mail program reads the copy when it sends
         QVERIFY(QFile::remove(attachment));
         QCOMPARE(readFile(copy), picture);
-        QCOMPARE(QFileInfo(handOff()).permissions() & 0x0077, QFileDevice::Permissions());
-        QCOMPARE(QFileInfo(desktop->cacheHome() + "/quiltora").permissions() & 0x0077,
-                 QFileDevice::Permissions());
+        for (const QString &path :
+             {copy, QFileInfo(copy).path(), handOff(), desktop->cacheHome() + "/quiltora"})
+            QVERIFY2((QFileInfo(path).permissions() & 0x0077) == QFileDevice::Permissions(),
+                     qPrintable(path));
     }
 
-    void aNameStillWaitingGetsAFolderOfItsOwn()
+    void twoMailsOfOneMinuteKeepTheirNames()
     {
         const QByteArray first = pictureBytes(1), second = pictureBytes(2);
         QCOMPARE(send(source("202401020304.jpg", first)), SUCCESS_SUCCESS);
+        QCOMPARE(readFile(log + "/received"), first);
         QCOMPARE(send(source("202401020304.jpg", second)), SUCCESS_SUCCESS);
-
-        const QFileInfo secondCopy(mailtoFields(readFile(log + "/url")).value("attach"));
-        QCOMPARE(secondCopy.fileName(), "202401020304.jpg");
-        QCOMPARE(secondCopy.dir().absolutePath().section('/', 0, -2), handOff());
-        QCOMPARE(readFile(secondCopy.filePath()), second);
         QCOMPARE(readFile(log + "/received"), second);
-        QCOMPARE(readFile(handOff() + "/202401020304.jpg"), first);
+
+        const QStringList made = copies();
+        QCOMPARE(made.size(), 2);
+        QVERIFY(made[0].endsWith("/202401020304.jpg") && made[1].endsWith("/202401020304.jpg"));
+        QCOMPARE(QSet<QByteArray>({readFile(handOff() + "/" + made[0]), readFile(handOff() + "/" + made[1])}),
+                 QSet<QByteArray>({first, second}));
     }
 
-    void oldCopiesGoAtALaterMail()
+    void oldCopiesGoAtALaterMailAndNothingElse()
     {
-        QVERIFY(QDir().mkpath(handOff() + "/old-mail") && QDir().mkpath(handOff() + "/recent-mail"));
-        const QByteArray some = "x";
-        const QStringList old{handOff() + "/202001010000.jpg", handOff() + "/old-mail/202001010000.jpg"};
-        const QStringList fresh{handOff() + "/202401020304.jpg", handOff() + "/recent-mail/202401020304.jpg"};
-        for (const QString &file : old)
-            QVERIFY(writeFile(file, some) && setAge(file, 2 * 24 * 3600));
-        for (const QString &file : fresh)
-            QVERIFY(writeFile(file, some) && setAge(file, 3600));
-        QVERIFY(setAge(handOff() + "/old-mail", 2 * 24 * 3600));
-        // a picture file that is itself old is handed over as a fresh copy all the same
-        const QString attachment = source("202401020305.jpg", pictureBytes(3));
-        QVERIFY(setAge(attachment, 2 * 24 * 3600));
+        const QString documents = desktop->path() + "/documents";
+        QVERIFY(QDir().mkpath(documents + "/sub"));
+        QVERIFY(writeFile(documents + "/old-letter.jpg", "a") &&
+                setAge(documents + "/old-letter.jpg", 9 * 24 * 3600));
+        QVERIFY(writeFile(documents + "/sub/202001010000.jpg", "b") &&
+                setAge(documents + "/sub/202001010000.jpg", 9 * 24 * 3600));
+        QVERIFY(QDir().mkpath(handOff() + "/mail-old111") && QDir().mkpath(handOff() + "/mail-new222"));
+        const QString old = handOff() + "/mail-old111/202001010000.jpg";
+        const QString fresh = handOff() + "/mail-new222/202401020304.jpg";
+        QVERIFY(writeFile(old, "x") && setAge(old, 2 * 24 * 3600) &&
+                setAge(QFileInfo(old).path(), 2 * 24 * 3600));
+        QVERIFY(writeFile(fresh, "x") && setAge(fresh, 3600));
+        // look-alikes the clean-up must leave: a link named like a mail's folder, a folder of
+        // another name, a file of the user's
+        QVERIFY(QFile::link(documents, handOff() + "/mail-link33"));
+        QVERIFY(QDir().mkpath(handOff() + "/kept") && setAge(handOff() + "/kept", 9 * 24 * 3600));
+        QVERIFY(writeFile(handOff() + "/202001010000.jpg", "y") &&
+                setAge(handOff() + "/202001010000.jpg", 9 * 24 * 3600));
+        QVERIFY(setAge(handOff() + "/mail-link33", 9 * 24 * 3600));
 
-        QCOMPARE(send(attachment), SUCCESS_SUCCESS);
+        QCOMPARE(send(source("202401020305.jpg", pictureBytes(3))), SUCCESS_SUCCESS);
 
-        for (const QString &file : old)
-            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
-        QVERIFY(!QFileInfo::exists(handOff() + "/old-mail"));
-        for (const QString &file : fresh)
-            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        const QFileInfo copy(handOff() + "/202401020305.jpg");
-        QVERIFY(copy.exists());
-        QVERIFY(copy.lastModified().secsTo(QDateTime::currentDateTime()) < 3600);
+        QVERIFY(!QFileInfo::exists(old) && !QFileInfo::exists(QFileInfo(old).path()));
+        for (const QString &kept : {fresh, handOff() + "/kept", handOff() + "/202001010000.jpg",
+                                    documents + "/old-letter.jpg", documents + "/sub/202001010000.jpg"})
+            QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        QVERIFY(QFileInfo(handOff() + "/mail-link33").isSymLink());
+    }
+
+    void handOffFolderThatIsNotTheUsersAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("cache folder is a link to documents") << "quiltora link";
+        QTest::newRow("hand-off folder is a link to documents") << "mail link";
+        QTest::newRow("hand-off folder writable by others") << "mail 0777";
+        QTest::newRow("hand-off folder of another user") << "mail owned";
+    }
+    void handOffFolderThatIsNotTheUsersAlone()
+    {
+        QFETCH(QString, kind);
+        const QString documents = desktop->path() + "/documents";
+        QVERIFY(QDir().mkpath(documents));
+        const QString letter = documents + "/mail-letter";
+        QVERIFY(QDir().mkpath(letter) && writeFile(letter + "/old.jpg", "kept") &&
+                setAge(letter + "/old.jpg", 9 * 24 * 3600));
+        QVERIFY(setAge(letter, 9 * 24 * 3600));
+        const QString cache = desktop->cacheHome() + "/quiltora";
+        if (kind == "quiltora link") {
+            QVERIFY(QFile::link(documents, cache));
+        } else {
+            QVERIFY(QDir().mkpath(cache) &&
+                    QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            if (kind == "mail link") {
+                QVERIFY(QFile::link(documents, handOff()));
+            } else {
+                QVERIFY(QDir().mkpath(handOff()));
+                if (kind == "mail 0777")
+                    QCOMPARE(::chmod(QFile::encodeName(handOff()).constData(), 0777), 0);
+                else if (::geteuid() != 0 ||
+                         ::chown(QFile::encodeName(handOff()).constData(), 65534, 65534) != 0)
+                    QSKIP("needs root, to give the folder to another user");
+            }
+        }
+        const QStringList before = QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        QCOMPARE(send(source("202401020304.jpg", pictureBytes(7))), MAPI_E_FAILURE);
+
+        QVERIFY(!QFileInfo::exists(log + "/url"));
+        QCOMPARE(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(readFile(letter + "/old.jpg"), QByteArray("kept"));
+        QVERIFY(QFile::remove(cache) || QDir(cache).removeRecursively());
     }
 
     void failures_data()
@@ -169,6 +235,8 @@ private slots:
         QTest::newRow("attachment missing") << "missing attachment" << false;
         QTest::newRow("attachment is a pipe") << "pipe" << false;
         QTest::newRow("hand-off folder cannot be made") << "cache is a file" << false;
+        QTest::newRow("declared program is not installed") << "missing program" << false;
+        QTest::newRow("declared entry does not exist") << "missing entry" << false;
     }
     void failures()
     {
@@ -193,33 +261,53 @@ private slots:
         } else if (fault == "cache is a file") {
             QVERIFY(writeFile(sources + "/file", ""));
             qputenv("XDG_CACHE_HOME", QFile::encodeName(sources + "/file"));
+        } else if (fault == "missing program") {
+            QVERIFY(writeFile(desktop->path() + "/data/applications/quiltora-test-mailto.desktop",
+                              "[Desktop Entry]\nType=Application\nName=Gone\nExec=/opt/gone/mailer %u\n"));
+        } else if (fault == "missing entry") {
+            QVERIFY(QFile::remove(desktop->path() + "/data/applications/quiltora-test-mailto.desktop"));
         }
 
         const unsigned long result = send(attachment, flags);
 
         QVERIFY2(result != SUCCESS_SUCCESS, qPrintable(QString::number(result)));
-        if (fault == "no dialog")
+        // (xdg-mime itself names no program whose command is missing)
+        if (fault != "mailer exits 3" && fault != "missing program" && fault != "missing entry")
             QCOMPARE(result, MAPI_E_FAILURE);
         QCOMPARE(QFileInfo::exists(log + "/url"), mailerRuns);
         if (!mailerRuns)
-            QCOMPARE(QDir(handOff()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            QCOMPARE(copies(), QStringList());
     }
 
     void withoutAMailProgramTheAnswerIsOneForTheWholeRun()
     {
         desktop->forgetHandlers();
         const QString attachment = source("202401020304.jpg", pictureBytes(5));
-        QCOMPARE(send(attachment), MAPI_E_USER_ABORT);
+        SimpleMapi mapi;
+        const MapiMessage message = boardMailMessage(QFile::encodeName(attachment));
+        QCOMPARE(mapi.SendMail(message, dialogFlags), MAPI_E_USER_ABORT);
         QVERIFY(!QFileInfo::exists(handOff()));
 
         // a mail program set up while the program runs counts from its next start
         desktop->registerHandler("mailto", RecordingMailer);
-        QCOMPARE(send(attachment), MAPI_E_USER_ABORT);
+        QCOMPARE(mapi.SendMail(message, dialogFlags), MAPI_E_USER_ABORT);
         QVERIFY(!QFileInfo::exists(log + "/url"));
 
-        forgetMailSystemDecisionForTesting();
-        QCOMPARE(send(attachment), SUCCESS_SUCCESS);
+        SimpleMapi nextRun;
+        QCOMPARE(nextRun.SendMail(message, dialogFlags), SUCCESS_SUCCESS);
         QVERIFY(QFileInfo::exists(log + "/url"));
+    }
+
+    void aMailProgramThatStaysIsNotWaitedFor()
+    {
+        // a mail program that was not running yet: its launcher lasts as long as it does
+        QVERIFY(writeFile(log + "/stay", ""));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(send(source("202401020304.jpg", pictureBytes(8))), SUCCESS_SUCCESS);
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
+        QTRY_VERIFY(QFileInfo::exists(log + "/url"));
+        QVERIFY(QFile::remove(log + "/stay")); // lets it go
     }
 
     void waitsLikeAModalDialog()

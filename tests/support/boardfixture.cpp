@@ -22,7 +22,10 @@ QByteArray makeBmp(const QImage &image)
     const quint32 dataSize = stride * rgb.height();
     QByteArray out;
     auto put16 = [&](quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put32 = [&](quint32 v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
     out.append("BM");
     put32(54 + dataSize);
     put32(0);
@@ -53,8 +56,9 @@ QImage quarters(QSize size)
     const int hw = size.width() / 2, hh = size.height() / 2;
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, y < hh ? (x < hw ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                                        : (x < hw ? qRgb(0, 0, 255) : qRgb(255, 255, 0)));
+            image.setPixel(x, y,
+                           y < hh ? (x < hw ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                  : (x < hw ? qRgb(0, 0, 255) : qRgb(255, 255, 0)));
     return image;
 }
 

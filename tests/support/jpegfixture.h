@@ -24,5 +24,4 @@ QByteArray makeJpeg(const QImage &image, int quality = 90, std::optional<int> ex
 /// values as they go into the file (Adobe's convention stores them inverted: 255 is no ink).
 QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored);
 
-
 } // namespace quiltora::test

@@ -25,6 +25,7 @@ public:
 
     QList<FileDialogRequest> files;
     QList<BoxRequest> boxes;
+    int beeps = 0;
 
     std::optional<QString> askFile(const FileDialogRequest &request) override
     {
@@ -38,6 +39,8 @@ public:
             onBox(request);
         return boxAnswers.isEmpty() ? request.defaultButton : boxAnswers.dequeue();
     }
+
+    void beep() override { ++beeps; }
 
     /// The texts of the boxes shown, in order.
     QStringList boxTexts() const

@@ -1,9 +1,9 @@
 // The mail button with the real xdg-email, on the X server that tests/with-xvfb.sh starts.
 #include "output/mailboard.h"
-#include "support/testfiles.h"
 #include "platform/mail.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 #include "support/throwawaydesktop.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
@@ -18,12 +18,13 @@ using quiltora::test::readFile;
 
 namespace {
 
-const QString SetDefaultMailer =
-    QStringLiteral("お使いのメーラーを\uFF62通常使うメールソフト(規定のプログラム)\uFF63に設定してください。");
+const QString SetDefaultMailer = QStringLiteral(
+    "お使いのメーラーを\uFF62通常使うメールソフト(規定のプログラム)\uFF63に設定してください。");
 
+// The mail pictures in the program's private folder (the hand-off copies live in its mail folder).
 QStringList stampFiles()
 {
-    return QDir(programFolder(executablePath()))
+    return QDir(QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME")) + QStringLiteral("/quiltora"))
         .entryList({QStringLiteral("????????????.jpg")}, QDir::Files)
         .filter(QRegularExpression(QStringLiteral("^\\d{12}\\.jpg$")));
 }
@@ -49,11 +50,7 @@ private slots:
         log = desktop->path() + QStringLiteral("/log");
         QVERIFY(stampFiles().isEmpty());
     }
-    void init()
-    {
-        QVERIFY(QDir(log).removeRecursively() && QDir().mkpath(log));
-        forgetMailSystemDecisionForTesting();
-    }
+    void init() { QVERIFY(QDir(log).removeRecursively() && QDir().mkpath(log)); }
     void cleanupTestCase() { desktop.reset(); }
 
     void mailHandsTheBoardToTheMailProgram_data()
@@ -69,19 +66,20 @@ private slots:
         test::ScriptedDialogs dialogs;
         Board board;
         QTest::mouseClick(board.main.ArrangementButtons[arrangement], Qt::LeftButton);
-        const int beeps = messageBeeps();
         QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
 
         QCOMPARE(dialogs.boxes.size(), 0);
-        QCOMPARE(messageBeeps(), beeps);
+        QCOMPARE(dialogs.beeps, 0);
         const QUrl url(QString::fromUtf8(readFile(log + QStringLiteral("/url"))));
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QVERIFY(url.path().isEmpty());
         const QUrlQuery query(url);
-        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("(添付画像あり)"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 QStringLiteral("(添付画像あり)"));
         QVERIFY(!query.hasQueryItem(QStringLiteral("to")) && !query.hasQueryItem(QStringLiteral("body")));
         const QString attached = query.queryItemValue(QStringLiteral("attach"), QUrl::FullyDecoded);
-        QVERIFY2(QRegularExpression(QStringLiteral("/\\d{12}\\.jpg$")).match(attached).hasMatch(), qPrintable(attached));
+        QVERIFY2(QRegularExpression(QStringLiteral("/\\d{12}\\.jpg$")).match(attached).hasMatch(),
+                 qPrintable(attached));
 
         const QByteArray received = readFile(log + QStringLiteral("/received"));
         const JpegStructure s = readJpegStructure(received);
@@ -115,9 +113,8 @@ private slots:
         QStringList filesWhileBoxShown;
         dialogs.onBox = [&](const BoxRequest &) { filesWhileBoxShown = stampFiles(); };
         Board board;
-        const int beeps = messageBeeps();
         QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
-        QCOMPARE(messageBeeps(), beeps + 1);
+        QCOMPARE(dialogs.beeps, 1);
         QCOMPARE(dialogs.boxTexts(), QStringList{SetDefaultMailer});
         QCOMPARE(dialogs.boxes[0].kind, BoxKind::Plain);
         QCOMPARE(dialogs.boxes[0].caption, QStringLiteral("Quiltora"));
@@ -126,12 +123,32 @@ private slots:
         QVERIFY(stampFiles().isEmpty());
         QCOMPARE(QFileInfo::exists(log + QStringLiteral("/url")), declared);
     }
+
+    void theUserGoesOnWhileTheMessageIsOpen()
+    {
+        // a mail program that was not running yet keeps its launcher until the user quits it
+        desktop->registerHandler(QStringLiteral("mailto"), RecordingMailer);
+        QVERIFY(test::writeFile(log + QStringLiteral("/stay"), {}));
+        test::ScriptedDialogs dialogs;
+        Board board;
+        board.main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&board.main));
+        QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
+        QCOMPARE(dialogs.boxes.size(), 0);
+        QVERIFY(QFileInfo::exists(log + QStringLiteral("/url")));
+        QVERIFY(stampFiles().isEmpty());
+        // the message is still open, and the board answers
+        QVERIFY(QFileInfo::exists(log + QStringLiteral("/stay")));
+        QTest::mouseClick(board.main.SpeedButton11, Qt::LeftButton);
+        QCOMPARE(board.main.size(), QSize(672, 752));
+        QVERIFY(QFile::remove(log + QStringLiteral("/stay")));
+    }
 };
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Quiltora"));
+    app.setApplicationName(QStringLiteral("Quiltora"));
     TestMailCommand test;
     return QTest::qExec(&test, argc, argv);
 }

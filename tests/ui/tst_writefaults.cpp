@@ -1,13 +1,12 @@
 // Every way a write can fail, for the three commands that write files: the old file stays byte for
 // byte, no temporary file is left, and the failure box says which file.
 #include "output/mailboard.h"
-#include "support/testfiles.h"
 #include "support/immutable.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,21 +36,6 @@ void limitFileSize()
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// As a copy of this program in the folder under test: presses the mail button and prints the texts
-// of the boxes shown, one a line.
-int pressMail()
-{
-    if (qEnvironmentVariableIsSet("QUILTORA_TEST_LIMIT_FILE_SIZE"))
-        limitFileSize();
-    ScriptedDialogs dialogs;
-    TMainForm1 form;
-    TCaptureForm1 capture;
-    QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
-    for (const QString &text : dialogs.boxTexts())
-        std::printf("%s\n", text.toUtf8().constData());
-    return 0;
-}
-
 } // namespace
 
 class TestWriteFaults : public QObject {
@@ -64,10 +48,12 @@ private slots:
         for (const char *command : {"export", "layout", "mail"}) {
             QTest::addRow("%s, write fails part-way", command) << command << int(PartWay);
             QTest::addRow("%s, read-only folder", command) << command << int(ReadOnlyFolder);
-            QTest::addRow("%s, read-only file", command) << command << int(ReadOnlyFile);
             QTest::addRow("%s, folder of that name", command) << command << int(FolderOfThatName);
-            if (QByteArray(command) != "mail") // the program's own folder always exists
+            // the mail's own picture is made anew, and its private folder is made when missing
+            if (QByteArray(command) != "mail") {
+                QTest::addRow("%s, read-only file", command) << command << int(ReadOnlyFile);
                 QTest::addRow("%s, missing folder", command) << command << int(MissingFolder);
+            }
         }
     }
     void oldFileKeptAndNoTemporaryLeft()
@@ -80,14 +66,20 @@ private slots:
         const bool mail = command == u"mail";
 
         // The file the command writes: for the mail, the picture named by the minute in the
-        // program's own folder (this program copied there); both this minute and the next are
-        // prepared, in case the minute turns.
+        // program's private folder; both this minute and the next are prepared, in case the
+        // minute turns.
         QStringList targets;
+        QString written = folder.path();
+        const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        const auto restoreCache = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", cacheHome); });
         if (mail) {
-            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), folder.filePath(QStringLiteral("quiltora"))));
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.path()));
+            written = folder.filePath(QStringLiteral("quiltora"));
+            QVERIFY(QDir().mkpath(written) &&
+                    QFile::setPermissions(written, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
             const QDateTime now = QDateTime::currentDateTime();
             for (int m : {0, 1})
-                targets << mailPictureFile(folder.path(), minuteStamp(now.addSecs(60 * m)));
+                targets << QFile::decodeName(MailPicture(minuteStamp(now.addSecs(60 * m))).path());
         } else {
             targets << folder.filePath(fault == MissingFolder ? QStringLiteral("gone/out.file")
                                                               : QStringLiteral("out.file"));
@@ -102,27 +94,16 @@ private slots:
             if (fault == FolderOfThatName)
                 QVERIFY(QDir().mkdir(target));
         }
-        const QStringList before = entries(folder.path());
+        const QStringList before = entries(written);
         std::optional<ImmutableGuard> frozen;
         if (fault == ReadOnlyFolder) {
-            frozen.emplace(folder.path());
+            frozen.emplace(written);
             if (!frozen->ok())
                 QSKIP("this file system has no immutable flag");
         }
 
         QStringList shown;
-        if (mail) {
-            QProcess copy;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QUILTORA_TEST_PRESS_MAIL"), QStringLiteral("1"));
-            if (fault == PartWay)
-                env.insert(QStringLiteral("QUILTORA_TEST_LIMIT_FILE_SIZE"), QStringLiteral("1"));
-            copy.setProcessEnvironment(env);
-            copy.start(folder.filePath(QStringLiteral("quiltora")));
-            QVERIFY(copy.waitForFinished(60000));
-            QCOMPARE(copy.exitCode(), 0);
-            shown = QString::fromUtf8(copy.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        } else {
+        {
             ScriptedDialogs dialogs;
             TMainForm1 form;
             TCaptureForm1 capture;
@@ -134,7 +115,10 @@ private slots:
             dialogs.answerFile(targets[0]);
             if (command == u"export")
                 dialogs.answerBox(0); // yes, replace it
-            QTest::mouseClick(command == u"export" ? form.SpeedButton2 : form.SpeedButton1, Qt::LeftButton);
+            QTest::mouseClick(command == u"export" ? form.SpeedButton2
+                              : mail               ? form.SpeedButton4
+                                                   : form.SpeedButton1,
+                              Qt::LeftButton);
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, handler);
             for (const BoxRequest &box : dialogs.boxes)
@@ -151,15 +135,13 @@ private slots:
         for (const QString &target : targets)
             if (fault == PartWay || fault == ReadOnlyFile || fault == ReadOnlyFolder)
                 QCOMPARE(readFile(target), old);
-        QCOMPARE(entries(folder.path()), before);
+        QCOMPARE(entries(written), before);
     }
 };
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("QUILTORA_TEST_PRESS_MAIL"))
-        return pressMail();
     TestWriteFaults test;
     return QTest::qExec(&test, argc, argv);
 }
