@@ -4,11 +4,13 @@
 //
 // Invariants: a load either fails with one of the reader's own messages or gives a JPEG picture,
 // empty only for an empty file; the kept decode is never larger than the stored picture; a
-// picture that decoded draws at exactly the size asked for; an orientation is always 1 to 8.
+// picture that decoded draws at exactly the size asked for; an orientation is always 1 to 8; a
+// decode reads no more scans than its bound allows.
 
 #include "check.h"
 #include "platform/failure.h"
 #include "platform/picture.h"
+#include "platform/picturereaders.h"
 #include "platform/texts.h"
 #include "scratchfile.h"
 
@@ -22,10 +24,9 @@ ScratchFile *scratch = nullptr;
 
 bool readerMessage(const QString &message)
 {
-    static const QRegularExpression jpegError(
-        QRegularExpression::anchoredPattern(QString::fromUtf16(texts::JpegError).arg(QStringLiteral("[0-9]+"))));
-    return jpegError.match(message).hasMatch() ||
-           message == QString::fromUtf16(texts::StreamReadError) ||
+    static const QRegularExpression jpegError(QRegularExpression::anchoredPattern(
+        QString::fromUtf16(texts::JpegError).arg(QStringLiteral("[0-9]+"))));
+    return jpegError.match(message).hasMatch() || message == QString::fromUtf16(texts::StreamReadError) ||
            message == QString::fromUtf16(texts::PictureTooLarge).arg(PictureMaxMegapixels);
 }
 
@@ -67,6 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(image.size() == tile);
         FUZZ_CHECK(image.format() == QImage::Format_RGB32);
     }
+    // the bound on work holds, with the scan it was reached in
+    const pictureio::JpegContent content =
+        pictureio::decodeJpeg(bytes.toByteArray(), jpegScaleEighths(upright));
+    FUZZ_CHECK(content.scans <= pictureio::JpegMaxScans + 1);
     // the kept decode is as stored, so it lies either way round against the upright size
     const QSize kept = picture.decodedSize();
     FUZZ_CHECK(kept.boundedTo(upright) == kept || kept.boundedTo(upright.transposed()) == kept);

@@ -36,6 +36,7 @@ class PreviewPane : public QLabel {
 public:
     PreviewPane()
     {
+        setObjectName(QStringLiteral("preview"));
         setFixedSize(200, 150);
         setFrameShape(QFrame::StyledPanel);
         setAlignment(Qt::AlignCenter);

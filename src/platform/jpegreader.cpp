@@ -1,6 +1,7 @@
 // JPEG through libjpeg: the header at load, the picture data scaled down at the first draw.
 
 #include "platform/failure.h"
+#include "platform/jpegerrortrap.h"
 #include "platform/picture.h"
 #include "platform/picturereaders.h"
 #include "platform/texts.h"
@@ -19,44 +20,52 @@ namespace {
 // libjpeg calls it.
 constexpr int NotJpegCode = 52;
 
-struct ErrorTrap {
-    jpeg_error_mgr manager; // first, so libjpeg's pointer to it is a pointer to the trap
-    std::jmp_buf jump;
+// A file may hold any number of scans, and each scan of a progressive JPEG goes over every block of
+// its components again, though it may hold no data at all: a few bytes a scan are enough to keep
+// a decode busy for minutes. Real files have a dozen scans, and go over each block about six
+// times. A decode stops reading the file at the limits below and draws what it has by then, as it
+// does where the data is damaged (JpegMaxScans, JpegVisitsPerBlock).
+
+// Counts the work of the scans as libjpeg starts them, and cuts the input off when it is over the
+// bound: libjpeg then finds the end of the file where it is and finishes as for a file cut short.
+struct WorkBound {
+    jpeg_progress_mgr manager; // first, so libjpeg's pointer to it is a pointer to the bound
+    qint64 budget = 0;
+    qint64 visits = 0;
+    int scansSeen = 0;
+    bool cut = false;
 };
 
-void leave(j_common_ptr info)
+void watchWork(j_common_ptr common)
 {
-    std::longjmp(reinterpret_cast<ErrorTrap *>(info->err)->jump, 1);
+    auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    auto *bound = reinterpret_cast<WorkBound *>(info->progress);
+    if (bound->cut || info->input_scan_number == bound->scansSeen)
+        return;
+    bound->scansSeen = info->input_scan_number;
+    for (int i = 0; i < info->comps_in_scan; ++i)
+        bound->visits +=
+            qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
+    if (bound->scansSeen > JpegMaxScans || bound->visits > bound->budget) {
+        bound->cut = true;
+        info->src->bytes_in_buffer = 0;
+    }
 }
-
-// Warnings are counted for damaged(), never printed.
-void countWarning(j_common_ptr info, int level)
-{
-    if (level < 0)
-        ++info->err->num_warnings;
-}
-
-void stayQuiet(j_common_ptr) {}
 
 // Owns one decompressor. Every libjpeg call that can fail runs inside one of the guarded steps
 // below: each has its own setjmp and only plain data in its frame, so a longjmp skips no
 // destructor, and no C++ exception ever crosses libjpeg.
 struct Decompressor {
     jpeg_decompress_struct info{};
-    ErrorTrap trap{};
+    JpegErrorTrap trap{};
+    WorkBound bound{};
 
-    Decompressor()
-    {
-        info.err = jpeg_std_error(&trap.manager);
-        trap.manager.error_exit = leave;
-        trap.manager.emit_message = countWarning;
-        trap.manager.output_message = stayQuiet;
-    }
+    Decompressor() { info.err = trap.install(); }
     ~Decompressor() { jpeg_destroy_decompress(&info); }
     Decompressor(const Decompressor &) = delete;
     Decompressor &operator=(const Decompressor &) = delete;
 
-    int failure() const { return trap.manager.msg_code; }
+    int failure() const { return trap.code(); }
 };
 
 bool readHeaderGuarded(Decompressor *d, const unsigned char *data, unsigned long size, bool keepExif)
@@ -113,6 +122,12 @@ bool readRowsGuarded(Decompressor *d, RowTarget *t)
 {
     if (setjmp(d->trap.jump))
         return false;
+    qint64 blocks = 0;
+    for (int i = 0; i < d->info.num_components; ++i)
+        blocks += qint64(d->info.comp_info[i].width_in_blocks) * d->info.comp_info[i].height_in_blocks;
+    d->bound.manager.progress_monitor = watchWork;
+    d->bound.budget = JpegVisitsPerBlock * blocks;
+    d->info.progress = &d->bound.manager;
     jpeg_start_decompress(&d->info);
     if (d->info.output_width != t->width || d->info.output_height != t->height)
         return false;
@@ -189,7 +204,8 @@ JpegContent decodeJpeg(const QByteArray &bytes, int scaleEighths)
                      bool(d.info.saw_Adobe_marker),
                      0};
     const bool complete = readRowsGuarded(&d, &target);
-    result.damaged = !complete || d.trap.manager.num_warnings > 0;
+    result.damaged = !complete || d.trap.warnings() > 0 || d.bound.cut;
+    result.scans = d.bound.scansSeen;
     if (complete || target.rowsDone > 0)
         result.image = image;
     return result;

@@ -49,9 +49,16 @@ JpegHeader readJpegHeader(const QByteArray &bytes);
 
 struct JpegContent {
     QImage image;         // as stored, scaled; null when nothing at all could be decoded
-    bool damaged = false; // libjpeg warned or failed on the picture data
+    bool damaged = false; // libjpeg warned or failed on the picture data, or the work was cut off
+    int scans = 0;        // scans started before the decode ended
 };
-/// Decodes at scaleEighths / 8. Never throws for damaged data.
+/// A decode reads at most this many scans of a file,
+inline constexpr int JpegMaxScans = 1000;
+/// and goes over each block of the picture at most this many times, all scans together.
+inline constexpr qint64 JpegVisitsPerBlock = 16;
+
+/// Decodes at scaleEighths / 8, within the bounds of work above: past either the rest of the file
+/// is not read and what decoded by then is kept, as for damaged data. Never throws for damaged data.
 JpegContent decodeJpeg(const QByteArray &bytes, int scaleEighths);
 
 } // namespace quiltora::pictureio

@@ -1,16 +1,16 @@
 // The real message boxes: what they show of texts that come from files and other programs.
 #include "platform/dialogs.h"
+#include "support/jpegfixture.h"
+#include "support/testfiles.h"
+#include "support/watchdog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
-#include <atomic>
-#include <cstdio>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,32 +18,6 @@
 using namespace quiltora;
 
 namespace {
-
-// A box that tries to read its text's markup hangs on a FIFO for ever; this ends such a run.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds)
-        : thread_([this, seconds] {
-              for (int i = 0; i < seconds * 10 && !done_; ++i)
-                  usleep(100 * 1000);
-              if (!done_) {
-                  std::fprintf(stderr, "FAIL: the box did not come up within %d s\n", seconds);
-                  std::fflush(stderr);
-                  _exit(1);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 struct Shown {
     Qt::TextFormat format = Qt::AutoText;
@@ -64,7 +38,8 @@ Shown showAndRead(const QString &text)
         }
         box->done(0);
     });
-    const Watchdog watchdog(20);
+    // a box that tries to read its text's markup hangs on a FIFO for ever
+    const test::Watchdog watchdog(20);
     ShowMessage(text);
     return shown;
 }
@@ -104,6 +79,34 @@ private slots:
         const Shown box = showAndRead(text);
         QCOMPARE(box.format, Qt::PlainText);
         QCOMPARE(box.text, shown);
+    }
+
+    void picturePreviewGivesUpOnABoundlessFile()
+    {
+        // 1 MB announcing 7000 x 7000, with 100,000 scans of no data
+        const QString path = dir.filePath(QStringLiteral("scans.jpg"));
+        QVERIFY(test::writeFile(path, test::makeManyScanJpeg({7000, 7000}, 100000)));
+        bool previewed = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // what the dialog says when the user selects the file (its own listing comes later)
+            Q_EMIT dialog->currentChanged(path);
+            if (auto *preview = dialog->findChild<QLabel *>(QStringLiteral("preview")))
+                previewed = !preview->pixmap().isNull();
+            dialog->reject();
+        });
+        const test::Watchdog watchdog(60);
+        const FileDialogRequest request{FileDialogKind::SavePicture,
+                                        {},
+                                        QStringLiteral("JPEG ファイル (*.jpg;*.jpeg)"),
+                                        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                                        QStringLiteral("jpg"),
+                                        dir.path() + QStringLiteral("/")};
+        QCOMPARE(dialogs().askFile(request), std::nullopt);
+        // drawn as far as it got
+        QVERIFY(previewed);
     }
 };
 

@@ -1,8 +1,11 @@
 #include "platform/failure.h"
 #include "platform/picture.h"
+#include "platform/picturereaders.h"
 #include "platform/texts.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
+#include "support/testfiles.h"
+#include "support/watchdog.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -371,10 +374,10 @@ private slots:
                                     << jpegError(JERR_EMPTY_IMAGE);
         QTest::newRow("65500 x 65500")
             << withFrameBytes(good, 5, "\xff\xdc\xff\xdc") << text(quiltora::texts::PictureTooLarge).arg(250);
-        const QByteArray progressive = encodeJpegReference(quadrants(QSize(16, 16), Red, Green, Blue, Yellow), 90,
-                                                           JpegDeviation::Progressive);
-        QTest::newRow("progressive, 16000 x 15000")
-            << withFrameBytes(progressive, 5, "\x3a\x98\x3e\x80") << text(quiltora::texts::PictureTooLarge).arg(50);
+        const QByteArray progressive = encodeJpegReference(quadrants(QSize(16, 16), Red, Green, Blue, Yellow),
+                                                           90, JpegDeviation::Progressive);
+        QTest::newRow("progressive, 16000 x 15000") << withFrameBytes(progressive, 5, "\x3a\x98\x3e\x80")
+                                                    << text(quiltora::texts::PictureTooLarge).arg(50);
     }
     void jpegFails()
     {
@@ -403,7 +406,8 @@ private slots:
         QImage grey(64, 64, QImage::Format_Grayscale8);
         grey.fill(200);
         QTest::newRow("whole") << good << Red << false;
-        QTest::newRow("progressive") << encodeJpegReference(picture, 90, JpegDeviation::Progressive) << Red << false;
+        QTest::newRow("progressive") << encodeJpegReference(picture, 90, JpegDeviation::Progressive) << Red
+                                     << false;
         QTest::newRow("grey") << makeJpeg(grey) << qRgb(200, 200, 200) << false;
         QTest::newRow("Adobe CMYK") << makeCmykJpeg(QSize(64, 64), {255, 0, 0, 255}) << Red << false;
         const qsizetype scan = good.indexOf(QByteArray("\xff\xda", 2));
@@ -425,6 +429,27 @@ private slots:
         QCOMPARE(drawn.format(), QImage::Format_RGB32);
         QVERIFY2(near(drawn.pixel(2, 2), topLeft), qPrintable(QString::number(drawn.pixel(2, 2), 16)));
         QCOMPARE(picture.damaged(), damaged);
+    }
+
+    void manyEmptyScansAreCutShort()
+    {
+        // 1 MB announcing 7000 x 7000: read whole, each scan would go over 765,625 blocks
+        const QByteArray file = makeManyScanJpeg({7000, 7000}, 100000);
+        QVERIFY(file.size() > 1000000);
+        const QString path = put(".jpg", file);
+        const Picture picture = Picture::loadJpeg(path);
+        QCOMPARE(picture.size(), QSize(7000, 7000));
+
+        // not a measure of speed: without a bound this takes minutes
+        const Watchdog watchdog(120);
+        const quiltora::pictureio::JpegContent content =
+            quiltora::pictureio::decodeJpeg(readFile(path), quiltora::jpegScaleEighths({7000, 7000}));
+        QVERIFY(content.damaged);
+        QVERIFY2(content.scans < 100, qPrintable(QString::number(content.scans)));
+        // drawn as far as it got, like damaged data
+        const QImage drawn = picture.rendered(QSize(320, 240));
+        QVERIFY(!drawn.isNull());
+        QVERIFY(picture.damaged());
     }
 
     void jpegDrawnUpright_data()

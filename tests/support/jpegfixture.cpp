@@ -1,4 +1,5 @@
 #include "support/jpegfixture.h"
+#include "support/jpegstructure.h"
 
 #include <QFile>
 
@@ -115,6 +116,28 @@ QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored)
         row.insert(row.end(), stored.begin(), stored.end());
     const QByteArray app1;
     return run({row.data(), 0, size.width(), size.height(), 4, JCS_CMYK, 95, &app1, nullptr, 0});
+}
+
+QByteArray makeManyScanJpeg(QSize announced, int emptyScans)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 4, 128));
+    QByteArray bytes = encodeJpegReference(picture, 90, JpegDeviation::Progressive);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc2", 2));
+    if (sof < 0)
+        return {};
+    bytes[sof + 5] = char(announced.height() >> 8);
+    bytes[sof + 6] = char(announced.height() & 0xff);
+    bytes[sof + 7] = char(announced.width() >> 8);
+    bytes[sof + 8] = char(announced.width() & 0xff);
+    const char firstComponent = bytes[sof + 10];
+    // SOS of one component, AC coefficients 1 to 63, first pass, AC table 0
+    const QByteArray scan =
+        QByteArray("\xff\xda\x00\x08\x01", 5) + firstComponent + QByteArray("\x00\x01\x3f\x00", 4);
+    bytes.insert(bytes.lastIndexOf(QByteArray("\xff\xd9", 2)), scan.repeated(emptyScans));
+    return bytes;
 }
 
 } // namespace quiltora::test

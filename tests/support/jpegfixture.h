@@ -23,5 +23,9 @@ QByteArray makeJpeg(const QImage &image, int quality = 90, std::optional<int> ex
 /// A JPEG of one colour in CMYK, with the Adobe marker libjpeg writes for it; stored holds the
 /// values as they go into the file (Adobe's convention stores them inverted: 255 is no ink).
 QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored);
+/// A progressive JPEG that announces the size given and, after its few real scans, holds
+/// emptyScans more scans of the first component without any data: each costs ten bytes of file and
+/// a pass over every block of that component.
+QByteArray makeManyScanJpeg(QSize announced, int emptyScans);
 
 } // namespace quiltora::test
