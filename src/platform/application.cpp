@@ -15,6 +15,11 @@ namespace quiltora {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // Qt also looks for plug-ins in the program's own folder, which others may be able to write to:
+    // code is loaded only from Qt's own plug-in folder and the user's own QT_PLUGIN_PATH.
+    QStringList pluginFolders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    pluginFolders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    setLibraryPaths(pluginFolders);
     QFont::insertSubstitutions(QString::fromUtf16(DefaultFontFace),
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
     setFont(uiFont(12));
