@@ -384,9 +384,7 @@ drop() {
   read -r main_x main_y < <(X xwininfo -id "$main" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
   X xdotool windowmove --sync "$source" $((main_x + 760)) 100 >/dev/null 2>&1 || X xdotool windowmove "$source" $((main_x + 760)) 100
   sleep 0.5
-  # Today the slot under the last ordinary pointer motion takes the drop: rest on slot 2 first.
-  X xdotool mousemove --sync --window "$main" "${slot2[@]}" && sleep 0.2 &&
-    X xdotool mousemove_relative --sync 1 1 && sleep 0.2
+  # The pointer has not been over a slot before: the drag itself chooses slot 2.
   local from_x from_y to_x=$((main_x + slot2[0])) to_y=$((main_y + slot2[1]))
   read -r from_x from_y < <(X xwininfo -id "$source" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x + 80, y + 60}')
   X xdotool mousemove --sync "$from_x" "$from_y" && sleep 0.3 && X xdotool mousedown 1 && sleep 0.3
@@ -397,7 +395,8 @@ drop() {
   sleep 0.3
   X xdotool mouseup 1
   within 10 grep -q . "$work/dragsource.log" || true
-  grep -qx accepted "$work/dragsource.log" ||
+  # a drop is always a copy: a source told of a move may delete the user's photo
+  grep -qx 'accepted copy' "$work/dragsource.log" ||
     fail "the drop was not accepted (drag source said: $(tr '\n' ' ' <"$work/dragsource.log"))" || return
   within 5 pixel_near "$main" "${slot2[@]}" "${photo_rgb[@]}" 8 ||
     fail "slot 2 shows $(pixel "$main" "${slot2[@]}") after the drop, not the photo's ${photo_rgb[*]}" || return

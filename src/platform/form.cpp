@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include "platform/application.h"
+#include "platform/widgets.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -44,13 +45,24 @@ bool takeAsCopy(QDropEvent *event)
 
 void TForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    takeAsCopy(event);
+    if (takeAsCopy(event))
+        dragMovedTo(event);
 }
 
 void TForm::dragMoveEvent(QDragMoveEvent *event)
 {
-    // Where the pointer is does not matter: the whole window takes the files.
-    takeAsCopy(event);
+    // The whole window takes the files, wherever the pointer is.
+    if (takeAsCopy(event))
+        dragMovedTo(event);
+}
+
+void TForm::dragMovedTo(QDropEvent *event)
+{
+    // During a drag the window gets no ordinary motion, only these: a picture under the pointer
+    // hears of it as of any motion. A control lying over the picture takes the motion, as it would.
+    const QPoint at = event->position().toPoint();
+    if (auto *picture = qobject_cast<TImage *>(childAt(at)))
+        picture->pointerMoved(picture->mapFrom(this, at), event->buttons(), event->modifiers());
 }
 
 void TForm::dropEvent(QDropEvent *event)

@@ -32,6 +32,7 @@ protected:
     void AnchorRightBottom(QWidget *control);
 
 private:
+    void dragMovedTo(QDropEvent *event);
     void realign();
 
     struct Anchor {

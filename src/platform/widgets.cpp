@@ -301,11 +301,13 @@ void TImage::paintEvent(QPaintEvent *)
 
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
-    if (OnMouseMove) {
-        const QPoint pos = event->position().toPoint();
-        Application::invokeHandler(
-            [&] { OnMouseMove(this, event->buttons(), event->modifiers(), pos.x(), pos.y()); });
-    }
+    pointerMoved(event->position().toPoint(), event->buttons(), event->modifiers());
+}
+
+void TImage::pointerMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    if (OnMouseMove)
+        Application::invokeHandler([&] { OnMouseMove(this, buttons, modifiers, pos.x(), pos.y()); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -159,6 +159,10 @@ public:
 
     std::function<void(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
 
+    /// The pointer moved over the picture to pos, whatever buttons or keys are held: by itself, or
+    /// dragging something (the window reports the motion of a drag).
+    void pointerMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;

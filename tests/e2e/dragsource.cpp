@@ -1,6 +1,6 @@
 // Stands in for the file manager in scripts/test-package.sh: a small window that drags the files
 // named on its command line, as file URLs, when the mouse is pressed on it, and prints how the drop
-// ended ("accepted" or "ignored").
+// ended: "accepted" and what the receiver did with the files (copy, move, link), or "ignored".
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
@@ -40,7 +40,11 @@ protected:
         // what a file manager offers; the receiver picks
         const Qt::DropAction done =
             drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-        std::printf("%s\n", done == Qt::IgnoreAction ? "ignored" : "accepted");
+        const char *action = done == Qt::MoveAction ? "move" : done == Qt::LinkAction ? "link" : "copy";
+        if (done == Qt::IgnoreAction)
+            std::printf("ignored\n");
+        else
+            std::printf("accepted %s\n", action);
         std::fflush(stdout);
     }
 

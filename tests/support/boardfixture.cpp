@@ -71,16 +71,25 @@ bool setLocalWriteTime(const QString &path, int year, int month, int day, int ho
 
 bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos)
 {
+    return dragAlong(window, paths, {pos});
+}
+
+bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &points)
+{
     QMimeData data;
     QList<QUrl> urls;
     for (const QString &p : paths)
         urls << QUrl::fromLocalFile(p);
     data.setUrls(urls);
-    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(points.front(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     if (!enter.isAccepted())
         return false;
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    for (const QPoint &at : points.mid(1)) {
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+    }
+    QDropEvent drop(QPointF(points.back()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     return true;
 }

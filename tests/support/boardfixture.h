@@ -23,9 +23,14 @@ QImage quarters(QSize size);
 /// Sets a file's last-write time so that, read with the UTC offset in force now, it is this local time.
 bool setLocalWriteTime(const QString &path, int year, int month, int day, int hour, int minute, int second);
 
-/// Drags the files onto window and drops them at pos, through Qt's own drag and drop events.
+/// Drags the files onto window and drops them at pos, through Qt's own drag and drop events; pos
+/// is over the left bar unless given, where a drag moves over no slot.
 /// Returns whether the window took the drag at entry.
-bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos = {100, 100});
+bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos = {16, 162});
+
+/// Drags the files onto window along the points given (a drag entering at the first and moving to
+/// each next), then drops them at the last, as a drag from another program does.
+bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &points);
 
 /// Moves the pointer over slot k's picture, as the user does before a drop.
 void pointAtSlot(TMainForm1 &form, int k);

@@ -172,11 +172,11 @@ private slots:
         ScriptedDialogs dialogs;
         TMainForm1 form;
         pointAtSlot(form, 3);
-        // Released over the bottom strip, then over slot 1: slot 3 is filled both times.
+        // Released over the bottom strip, then over the left bar: slot 3 is filled both times.
         dropFiles(&form, {photo}, form.Panel2->geometry().center());
         QCOMPARE(form.slotAt(3).path(), photo);
         form.slotAt(3).setPath({});
-        dropFiles(&form, {photo}, form.Panel0->mapTo(&form, QPoint(10, 10)));
+        dropFiles(&form, {photo}, QPoint(16, 162));
         QCOMPARE(form.slotAt(3).path(), photo);
         QVERIFY(form.slotAt(1).path().isEmpty());
     }
@@ -189,6 +189,50 @@ private slots:
         dropFiles(&form, {photo, dir.filePath(QStringLiteral("nothing.jpg")), QStringLiteral("/")});
         QCOMPARE(dialogs.boxes.size(), 0);
         QCOMPARE(form.slotAt(1).path(), photo);
+    }
+
+    void theDragChoosesTheSlotItMovesOver_data()
+    {
+        QTest::addColumn<int>("pointedAt"); // the slot the pointer moved over before, 0 for none
+        QTest::addColumn<QString>("path");  // where the drag goes: slots, "bar", "strip", "caption"
+        QTest::addColumn<int>("filled");
+        QTest::newRow("onto slot 2 as the first thing after start") << 0 << "bar 2" << 2;
+        QTest::newRow("across slot 2, released over the bottom strip") << 0 << "bar 2 strip" << 2;
+        QTest::newRow("across slots 1 and 4, released over slot 4") << 3 << "1 4" << 4;
+        QTest::newRow("over no slot: the slot pointed at before") << 3 << "bar strip" << 3;
+        QTest::newRow("over no slot and none pointed at: nothing") << 0 << "bar strip" << 0;
+        QTest::newRow("within slot 1's shown caption: the slot pointed at before") << 3 << "bar caption" << 3;
+    }
+    void theDragChoosesTheSlotItMovesOver()
+    {
+        QFETCH(int, pointedAt);
+        QFETCH(QString, path);
+        QFETCH(int, filled);
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        // slot 1 shows its caption, which lies over its picture
+        pointAtSlot(form, 1);
+        QVERIFY(dropFiles(&form, {photo}));
+        form.TargetSlot.clear();
+        if (pointedAt)
+            pointAtSlot(form, pointedAt);
+        QList<QPoint> points;
+        for (const QString &step : path.split(u' ')) {
+            if (step == u"bar")
+                points << QPoint(16, 162);
+            else if (step == u"strip")
+                points << form.Panel2->geometry().center();
+            else if (step == u"caption")
+                points << form.Labels[0]->geometry().center() + form.Panel0->pos();
+            else
+                points << form.Images[step.toInt() - 1]->geometry().center() + form.Panel0->pos();
+        }
+        const QString other = file(QStringLiteral("dragged.jpg"), makeJpeg(quarters({16, 12})));
+        QVERIFY(dragAlong(&form, {other}, points));
+        QCOMPARE(dialogs.boxes.size(), 0);
+        for (int k = 2; k <= 6; ++k)
+            QCOMPARE(form.slotAt(k).path(), k == filled ? other : QString());
+        QCOMPARE(form.slotAt(1).path(), filled == 1 ? other : photo);
     }
 
     void dropIsAlwaysACopy_data()
