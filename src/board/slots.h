@@ -22,8 +22,8 @@ public:
     void emptyPicture() { picture_->SetPicture({}); }
     QString captionText() const { return caption_->Caption(); }
     void setCaptionText(const QString &text) { caption_->SetCaption(text); }
-    bool captionShown() const { return !caption_->isHidden(); }
-    void showCaption(bool shown) { caption_->setVisible(shown); }
+    bool captionShown() const { return caption_->isShown(); }
+    void showCaption(bool shown) { caption_->setShown(shown); }
 
 private:
     TImage *picture_;

@@ -253,6 +253,33 @@ void TShadowLabel::SetFont(const QFont &font)
     resize(s);
 }
 
+void TShadowLabel::setShown(bool shown)
+{
+    shown_ = shown;
+    updateDrawn();
+}
+
+void TShadowLabel::followPicture(QWidget *picture)
+{
+    picture_ = picture;
+    picture->installEventFilter(this);
+    updateDrawn();
+}
+
+bool TShadowLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    // sent on every show() and hide() of the picture, whether its window is on screen or not
+    if (watched == picture_ &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        updateDrawn();
+    return false;
+}
+
+void TShadowLabel::updateDrawn()
+{
+    setVisible(shown_ && (!picture_ || !picture_->isHidden()));
+}
+
 void TShadowLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -133,15 +133,26 @@ public:
     void SetCaption(const QString &text);
     void SetFont(const QFont &font);
 
+    /// Whether the caption is to be shown. It is drawn only while its picture is shown too, so a
+    /// hidden slot's caption never lies over another slot; it keeps its shown state meanwhile.
+    bool isShown() const { return shown_; }
+    void setShown(bool shown);
+    /// The picture whose visibility the caption's drawing follows.
+    void followPicture(QWidget *picture);
+
     QColor FontColor = Qt::white;
     QColor ShadowColor = QColor(128, 128, 128);
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QSize textSize() const;
+    void updateDrawn();
     QString caption_;
+    bool shown_ = false;
+    QWidget *picture_ = nullptr;
 };
 
 /// Draws its picture stretched to its bounds without smoothing; shows its hint as tooltip and

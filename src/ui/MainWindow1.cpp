@@ -174,7 +174,7 @@ void TMainForm1::buildFromDescription()
         label->SetFont(captionFont);
         label->SetCaption(QStringLiteral("0000/00/00 00:00:00"));
         label->move(place);
-        label->hide();
+        label->setShown(false);
         return label;
     };
     auto shape = [&](const char *name, QRect bounds) {
@@ -197,6 +197,8 @@ void TMainForm1::buildFromDescription()
     Label6 = caption("Label6", {328, 700});
     Images = {Image1, Image2, Image3, Image4, Image5, Image6};
     Labels = {Label1, Label2, Label3, Label4, Label5, Label6};
+    for (int k = 0; k < SlotCount; ++k)
+        Labels[k]->followPicture(Images[k]);
 
     OpenDialog1.Kind = FileDialogKind::Open;
     OpenDialog1.Title = QStringLiteral("レイアウトの読み込み");

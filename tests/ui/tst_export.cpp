@@ -1,8 +1,8 @@
 #include "support/boardfixture.h"
-#include "support/testfiles.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
@@ -76,8 +76,9 @@ private slots:
         const JpegStructure s = readJpegStructure(bytes);
         QVERIFY(s.hasSoi && s.hasEoi);
         QVERIFY(s.jfif);
-        QCOMPARE(QList<int>({s.jfifMajor, s.jfifMinor, s.densityUnit, s.xDensity, s.yDensity, s.thumbW, s.thumbH}),
-                 QList<int>({1, 1, 0, 1, 1, 0, 0}));
+        QCOMPARE(
+            QList<int>({s.jfifMajor, s.jfifMinor, s.densityUnit, s.xDensity, s.yDensity, s.thumbW, s.thumbH}),
+            QList<int>({1, 1, 0, 1, 1, 0, 0}));
         QCOMPARE(s.sofMarker, 0xC0);
         QCOMPARE(QSize(s.width, s.height), size);
         QCOMPARE(s.components, 3);
@@ -107,6 +108,27 @@ private slots:
         for (int x = caption.left(); x < caption.right(); ++x)
             whiteInCaption |= near(picture.pixelColor(x, caption.center().y()), Qt::white, 40);
         QVERIFY(whiteInCaption);
+    }
+
+    void aHiddenSlotsCaptionIsNotInThePicture()
+    {
+        ScriptedDialogs dialogs;
+        Board board;
+        const QString photo = dir.filePath(QStringLiteral("caption.jpg"));
+        QVERIFY(writeFile(photo, makeJpeg(quarters({32, 24}))));
+        QVERIFY(setLocalWriteTime(photo, 2024, 12, 31, 23, 59, 58));
+        QTest::mouseClick(board.main.SpeedButton21, Qt::LeftButton);
+        for (int k = 1; k <= 6; ++k) {
+            pointAtSlot(board.main, k);
+            QVERIFY(dropFiles(&board.main, {photo}));
+        }
+        // slot 5's caption is placed at (488, 220) in 2x2 across, over slot 2's
+        QTest::mouseClick(board.main.SpeedButton10, Qt::LeftButton);
+        const QImage withCaption = board.capture.Capture(board.main.Panel0, {640, 480});
+        board.main.slotAt(5).showCaption(false);
+        const QImage without = board.capture.Capture(board.main.Panel0, {640, 480});
+        QVERIFY(withCaption == without);
+        QVERIFY(!board.main.Label2->isHidden());
     }
 
     void dialogSettingsAndItsMemory()
@@ -213,7 +235,8 @@ private slots:
         QCOMPARE(dialogs.boxes.last().kind, BoxKind::Failure);
         if (kind == u"limit" || kind == u"readonly")
             QCOMPARE(readFile(path), old);
-        QStringList left = QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+        QStringList left =
+            QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
         QCOMPARE(left, kind == u"missing" ? QStringList() : QStringList{QStringLiteral("board.jpg")});
     }
 };

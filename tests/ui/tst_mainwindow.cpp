@@ -21,23 +21,43 @@ Expected expectedFor(int arrangement)
 {
     switch (arrangement) {
     case 0:
-        return {{640, 480}, {672, 512},
+        return {{640, 480},
+                {672, 512},
                 {{0, 0, 320, 240}, {320, 0, 320, 240}, {0, 240, 320, 240}, {320, 240, 320, 240}},
-                false, {{8, 220}, {328, 220}, {8, 460}, {328, 460}}, {224, 481}};
+                false,
+                {{8, 220}, {328, 220}, {8, 460}, {328, 460}},
+                {224, 481}};
     case 1:
-        return {{640, 720}, {672, 752},
-                {{0, 0, 320, 240}, {320, 0, 320, 240}, {0, 240, 320, 240}, {320, 240, 320, 240},
-                 {0, 480, 320, 240}, {320, 480, 320, 240}},
-                true, {{8, 220}, {328, 220}, {8, 460}, {328, 460}, {8, 700}, {328, 700}}, {224, 721}};
+        return {{640, 720},
+                {672, 752},
+                {{0, 0, 320, 240},
+                 {320, 0, 320, 240},
+                 {0, 240, 320, 240},
+                 {320, 240, 320, 240},
+                 {0, 480, 320, 240},
+                 {320, 480, 320, 240}},
+                true,
+                {{8, 220}, {328, 220}, {8, 460}, {328, 460}, {8, 700}, {328, 700}},
+                {224, 721}};
     case 2:
-        return {{480, 640}, {512, 672},
+        return {{480, 640},
+                {512, 672},
                 {{0, 0, 240, 320}, {240, 0, 240, 320}, {0, 320, 240, 320}, {240, 320, 240, 320}},
-                false, {{8, 300}, {248, 300}, {8, 620}, {248, 620}}, {64, 641}};
+                false,
+                {{8, 300}, {248, 300}, {8, 620}, {248, 620}},
+                {64, 641}};
     default:
-        return {{720, 640}, {752, 672},
-                {{0, 0, 240, 320}, {240, 0, 240, 320}, {0, 320, 240, 320}, {240, 320, 240, 320},
-                 {480, 0, 240, 320}, {480, 320, 240, 320}},
-                true, {{8, 300}, {248, 300}, {8, 620}, {248, 620}, {488, 300}, {488, 620}}, {304, 641}};
+        return {{720, 640},
+                {752, 672},
+                {{0, 0, 240, 320},
+                 {240, 0, 240, 320},
+                 {0, 320, 240, 320},
+                 {240, 320, 240, 320},
+                 {480, 0, 240, 320},
+                 {480, 320, 240, 320}},
+                true,
+                {{8, 300}, {248, 300}, {8, 620}, {248, 620}, {488, 300}, {488, 620}},
+                {304, 641}};
     }
 }
 
@@ -131,9 +151,7 @@ private slots:
         QCOMPARE(form.GradBox1->geometry(), QRect(0, 0, 32, e.board.height()));
         QCOMPARE(form.Panel2->pos(), e.bottomStrip);
         for (int k = 0; k < 6; ++k) {
-            const QRect picture = k < e.pictures.size() ? e.pictures[k]
-                                  : k == 4             ? slot5Before
-                                                       : slot6Before;
+            const QRect picture = k < e.pictures.size() ? e.pictures[k] : k == 4 ? slot5Before : slot6Before;
             QCOMPARE(form.Images[k]->geometry(), picture);
             QCOMPARE(form.Images[k]->isHidden(), k >= 4 && !e.sixShown);
             const QPoint caption = k < e.captions.size()
@@ -159,9 +177,13 @@ private slots:
         QCOMPARE(form.Image6->geometry(), QRect(480, 320, 240, 320));
         QCOMPARE(form.Shape6->geometry(), QRect(480, 320, 240, 320));
         QVERIFY(form.Image5->isHidden() && form.Image6->isHidden() && form.Shape6->isHidden());
-        // The caption of slot 5 lands inside slot 2 in 2x2 across after 3x2 upright.
+        // The caption of slot 5 is placed inside slot 2 in 2x2 across after 3x2 upright, but is not
+        // drawn there while slot 5 is hidden.
+        form.slotAt(5).showCaption(true);
         press(form.SpeedButton10);
         QCOMPARE(form.Label5->pos(), QPoint(488, 220));
+        QVERIFY(form.Label5->isHidden());
+        QVERIFY(form.slotAt(5).captionShown());
     }
 
     void arrangementKeepsSlotStateAndTargetSlot()
@@ -171,12 +193,16 @@ private slots:
         form.TargetSlot = QStringLiteral("6");
         form.Image6->SetHint(QStringLiteral("/photos/six.jpg"));
         form.Label6->SetCaption(QStringLiteral("2011/02/24 9:05:08"));
-        form.Label6->show();
+        form.slotAt(6).showCaption(true);
         press(form.SpeedButton10);
         press(form.SpeedButton20);
         QCOMPARE(form.TargetSlot, QStringLiteral("6"));
         QCOMPARE(form.Image6->Hint(), QStringLiteral("/photos/six.jpg"));
         QCOMPARE(form.Label6->Caption(), QStringLiteral("2011/02/24 9:05:08"));
+        // shown, but not drawn while its picture is hidden
+        QVERIFY(form.slotAt(6).captionShown());
+        QVERIFY(form.Label6->isHidden());
+        press(form.SpeedButton21);
         QVERIFY(!form.Label6->isHidden());
     }
 
@@ -234,8 +260,8 @@ private slots:
             QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
             QVERIFY2(!b->accessibleName().isEmpty(), qPrintable(b->objectName()));
         }
-        for (const char *name : {"SpeedButton5", "SpeedButton0", "SpeedButton1", "SpeedButton2", "SpeedButton4",
-                                 "SpeedButton99"}) {
+        for (const char *name : {"SpeedButton5", "SpeedButton0", "SpeedButton1", "SpeedButton2",
+                                 "SpeedButton4", "SpeedButton99"}) {
             const QImage glyph = form.findChild<TSpeedButton *>(QLatin1String(name))->Glyph();
             QCOMPARE(glyph.size(), QSize(16, 16));
         }
