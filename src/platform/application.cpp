@@ -43,8 +43,8 @@ Application::~Application()
 void Application::SetTitle(const QString &title)
 {
     title_ = title;
+    // Not the display name: Qt would add " — Quiltora" to the title of every window.
     setApplicationName(title);
-    setApplicationDisplayName(title);
 }
 
 void Application::Run()

@@ -18,7 +18,7 @@ namespace {
 
 QString applicationTitle()
 {
-    const QString name = QApplication::applicationDisplayName();
+    const QString name = QApplication::applicationName();
     return name.isEmpty() ? QString::fromUtf16(texts::ApplicationTitle) : name;
 }
 

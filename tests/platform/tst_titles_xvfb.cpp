@@ -1,0 +1,91 @@
+// The titles the window manager shows, read back from the X server: exactly the program's own,
+// with nothing added after them.
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/texts.h"
+#include "support/scripteddialogs.h"
+#include "ui/CaptureWindow1.h"
+#include "ui/MainWindow1.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+using namespace quiltora;
+
+namespace {
+
+QString titleOnScreen(const QWidget *window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
+    xprop.waitForFinished(10000);
+    // _NET_WM_NAME = "title"
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype quote = line.indexOf(u'"');
+    return quote < 0 ? line : line.mid(quote + 1).chopped(1);
+}
+
+} // namespace
+
+class TestTitles : public QObject {
+    Q_OBJECT
+private slots:
+    void titlesAsGiven_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("load layout") << "load"
+                                     << "レイアウトの読み込み";
+        QTest::newRow("save layout") << "save"
+                                     << "レイアウトの保存";
+        QTest::newRow("plain message box") << "message"
+                                           << "Quiltora";
+        QTest::newRow("failure box") << "failure"
+                                     << "Quiltora";
+        QTest::newRow("confirmation") << "confirm"
+                                      << "確認";
+    }
+    void titlesAsGiven()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        TMainForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(titleOnScreen(&form), QStringLiteral("Quiltora"));
+
+        QString shown;
+        QTimer::singleShot(300, [&] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window)
+                return;
+            shown = titleOnScreen(window);
+            if (auto *dialog = qobject_cast<QDialog *>(window))
+                dialog->reject();
+        });
+        if (command == u"load")
+            form.OpenDialog1.Execute();
+        else if (command == u"save")
+            form.SaveDialog1.Execute();
+        else if (command == u"message")
+            ShowMessage(QStringLiteral("a message"));
+        else if (command == u"failure")
+            showFailureBox(QStringLiteral("a failure."));
+        else
+            confirmReplace(QStringLiteral("/tmp/a.jpg は既に存在します。\n上書きしますか？"));
+        QCOMPARE(shown, title);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application application(argc, argv);
+    application.SetTitle(QString::fromUtf16(texts::ApplicationTitle));
+    TestTitles test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_titles_xvfb.moc"
