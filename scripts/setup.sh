@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6test6 qt6-translations-l10n qt6-svg-dev
-  libjpeg62-turbo-dev
+  libjpeg62-turbo-dev libxcb1-dev
   fonts-ipafont-gothic
   xdg-utils
-  xvfb xdotool x11-utils e2fsprogs
+  xvfb xdotool x11-utils e2fsprogs openbox wmctrl
   clang libclang-rt-14-dev
 )
 

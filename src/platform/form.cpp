@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/widgets.h"
+#include "platform/windowframe.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -12,6 +13,23 @@ TForm::TForm(QWidget *parent) : QWidget(parent)
 {
     // A fixed window with a close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void TForm::setVisible(bool visible)
+{
+    // before the window is mapped, so that the window manager frames it so from the start
+    if (visible && isWindow())
+        askForFixedFrame(this);
+    QWidget::setVisible(visible);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    // A fixed window is never maximised nor full screen, whatever the window manager decides.
+    if (event->type() == QEvent::WindowStateChange &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    QWidget::changeEvent(event);
 }
 
 void TForm::SetClientWidth(int width)

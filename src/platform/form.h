@@ -19,12 +19,15 @@ public:
     void SetClientWidth(int width);
     void SetClientHeight(int height);
 
+    void setVisible(bool visible) override;
+
 protected:
     /// Files dropped on the window; the handler owns the drop's list and releases it.
     virtual void WMDropFiles(HDROP drop) { DragFinish(drop); }
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     void DockBottom(QWidget *control);
     void DockLeft(QWidget *control);
