@@ -73,7 +73,7 @@ void resetBoard(TMainForm1 &form)
     form.SpeedButton5Click(nullptr);
     for (int k = 1; k <= SlotCount; ++k)
         form.slotAt(k).setCaptionText(StartCaption);
-    form.SpeedButton10->SetDown(true);
+    form.SpeedButton10->setChecked(true);
     form.SpeedButton10Click(nullptr);
 }
 
@@ -81,7 +81,7 @@ int downButton(const TMainForm1 &form)
 {
     int down = -1;
     for (int i = 0; i < int(form.ArrangementButtons.size()); ++i) {
-        if (form.ArrangementButtons[std::size_t(i)]->Down()) {
+        if (form.ArrangementButtons[std::size_t(i)]->isChecked()) {
             FUZZ_CHECK(down < 0);
             down = i;
         }

@@ -132,12 +132,12 @@ void installDialogs(Dialogs *replacement)
 
 void ShowMessage(const QString &text)
 {
-    dialogs().showBox({BoxKind::Plain, applicationTitle(), text, {QStringLiteral("OK")}, 0, 0});
+    dialogs().showBox({BoxKind::Plain, applicationTitle(), text, {QString::fromUtf16(texts::Ok)}, 0, 0});
 }
 
 void showFailureBox(const QString &text)
 {
-    dialogs().showBox({BoxKind::Failure, applicationTitle(), text, {QStringLiteral("OK")}, 0, 0});
+    dialogs().showBox({BoxKind::Failure, applicationTitle(), text, {QString::fromUtf16(texts::Ok)}, 0, 0});
 }
 
 void MessageBeep(unsigned int)
@@ -148,9 +148,9 @@ void MessageBeep(unsigned int)
 bool confirmReplace(const QString &text)
 {
     const BoxRequest request{BoxKind::Confirm,
-                             QStringLiteral("確認"),
+                             QString::fromUtf16(texts::ConfirmCaption),
                              text,
-                             {QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")},
+                             {QString::fromUtf16(texts::Yes), QString::fromUtf16(texts::No)},
                              0,
                              1};
     return dialogs().showBox(request) == 0;

@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/widgets.h"
 #include "platform/windowframe.h"
@@ -11,6 +12,7 @@ namespace quiltora {
 
 TForm::TForm(QWidget *parent) : QWidget(parent)
 {
+    installAccessibility();
     // A fixed window with a close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }

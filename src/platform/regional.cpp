@@ -1,5 +1,7 @@
 #include "platform/regional.h"
 
+#include "platform/texts.h"
+
 #include <optional>
 #include <vector>
 
@@ -199,8 +201,8 @@ RegionalSettings defaultRegionalSettings()
     s.timeSeparator = QStringLiteral(":");
     s.leadingZeroHours = false;
     s.twelveHourClock = false;
-    s.amDesignator = QStringLiteral("午前");
-    s.pmDesignator = QStringLiteral("午後");
+    s.amDesignator = QString::fromUtf16(texts::Am);
+    s.pmDesignator = QString::fromUtf16(texts::Pm);
     s.designatorBeforeTime = false;
     return s;
 }

@@ -87,20 +87,12 @@ TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent)
     connect(this, &QAbstractButton::clicked, this, &TSpeedButton::clickedInside);
 }
 
-void TSpeedButton::SetDown(bool down)
+void TSpeedButton::SetGroupIndex(int index)
 {
-    if (down == down_)
-        return;
-    down_ = down;
-    if (down && groupIndex_ != 0 && parentWidget()) {
-        const auto siblings = parentWidget()->findChildren<TSpeedButton *>(Qt::FindDirectChildrenOnly);
-        for (TSpeedButton *other : siblings)
-            if (other != this && other->groupIndex_ == groupIndex_ && other->down_) {
-                other->down_ = false;
-                other->update();
-            }
-    }
-    update();
+    groupIndex_ = index;
+    // Qt's own exclusive buttons: a screen reader hears them as a set of which one is chosen
+    setCheckable(index != 0);
+    setAutoExclusive(index != 0);
 }
 
 void TSpeedButton::SetGlyph(const QImage &glyph)
@@ -111,8 +103,6 @@ void TSpeedButton::SetGlyph(const QImage &glyph)
 
 void TSpeedButton::clickedInside()
 {
-    if (groupIndex_ != 0)
-        SetDown(true); // the button that is down stays down
     if (OnClick)
         Application::invokeHandler([&] { OnClick(this); });
 }
@@ -120,8 +110,8 @@ void TSpeedButton::clickedInside()
 void TSpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const bool sunken = isDown() || down_;
-    if (down_ && !isDown()) {
+    const bool sunken = isDown() || isChecked();
+    if (isChecked() && !isDown()) {
         // A latched button shows the dithered face of the class library.
         QImage dither(2, 2, QImage::Format_RGB32);
         dither.setPixel(0, 0, qRgb(255, 255, 255));
@@ -241,6 +231,8 @@ void TShadowLabel::SetCaption(const QString &text)
 {
     const int right = x() + width();
     caption_ = text;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
     const QSize s = textSize();
     setGeometry(right - s.width(), y(), s.width(), s.height());
     update();
@@ -309,6 +301,8 @@ void TImage::SetPicture(Picture picture)
 void TImage::SetHint(const QString &hint)
 {
     hint_ = hint;
+    // plain text: a screen reader reads it as it stands
+    setAccessibleDescription(hint.isEmpty() ? EmptyDescription : hint);
     // Escaped, so a path that looks like markup is shown as it is.
     setToolTip(hint.isEmpty()
                    ? QString()

@@ -6,6 +6,7 @@
 #include "platform/picture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     void SetHeight(int height) { SetBounds(x(), y(), width(), height); }
 
     TNotifyEvent OnResize;
+    /// What the panel is to a screen reader: a plain pane unless its form says otherwise.
+    QAccessible::Role AccessibleRole = QAccessible::Pane;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -40,17 +43,17 @@ private:
 };
 
 /// Push button with a raised face that springs back, or latches when it belongs to a group:
-/// exactly one button of a group (same parent, same group index) is down.
+/// exactly one button of a group is down, which is the button's checked state. The latching
+/// buttons of one parent form one group. Putting one down by program (setChecked(true)) releases the others
+/// of its group and runs no handler; pressing the one that is down leaves it down and runs its handler again.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TSpeedButton(QWidget *parent);
 
     int GroupIndex() const { return groupIndex_; }
-    void SetGroupIndex(int index) { groupIndex_ = index; }
-    bool Down() const { return down_; }
-    /// Putting a button down releases the others of its group and runs no handler.
-    void SetDown(bool down);
+    /// Joins the latching group of the button's siblings; 0 is none.
+    void SetGroupIndex(int index);
     void SetGlyph(const QImage &glyph);
     const QImage &Glyph() const { return glyph_; }
 
@@ -65,7 +68,6 @@ private:
     void clickedInside();
 
     int groupIndex_ = 0;
-    bool down_ = false;
     QImage glyph_;
 };
 
@@ -165,7 +167,10 @@ public:
     const Picture &GetPicture() const { return picture_; }
     void SetPicture(Picture picture);
     const QString &Hint() const { return hint_; }
+    /// The hint is the tooltip and, for a screen reader, the description; with no hint the
+    /// description is EmptyDescription.
     void SetHint(const QString &hint);
+    QString EmptyDescription;
     void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
 
     std::function<void(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;

@@ -92,7 +92,7 @@ TMainForm1::TMainForm1()
     wireEvents();
     TargetSlot.clear();
     setAcceptDrops(true);
-    SpeedButton10->SetDown(true);
+    SpeedButton10->setChecked(true);
     SpeedButton10Click(this);
 }
 
@@ -122,12 +122,14 @@ void TMainForm1::buildFromDescription()
     move(22, 22);
 
     GradBox2 = makeBar(this, "GradBox2", {0, 480, 672, 32});
+    GradBox2->setAccessibleName(QString::fromUtf16(texts::BottomBarName));
     DockBottom(GradBox2);
     GradBox1 = makeBar(this, "GradBox1", {0, 0, 32, 480});
+    GradBox1->setAccessibleName(QString::fromUtf16(texts::LeftBarName));
     DockLeft(GradBox1);
 
     dxfLabel2 = make<TdxfLabel>(this, "dxfLabel2", {2, 168, 26, 290});
-    dxfLabel2->Caption = QStringLiteral("写真を好きな場所にドロップしてね♪");
+    dxfLabel2->Caption = QString::fromUtf16(texts::DropHint);
     dxfLabel2->setFont(uiFont(16, true));
     dxfLabel2->FontColor = Qt::white;
     dxfLabel2->Angle = 90;
@@ -136,43 +138,53 @@ void TMainForm1::buildFromDescription()
     dxfLabel2->Effect3D = {TdxfLabel::dxfFun, TdxfLabel::dxfRightBottom, 1, Grey};
 
     Panel2 = make<TPanel>(this, "Panel2", {224, 481, 446, 30}, Silver, true);
+    Panel2->AccessibleRole = QAccessible::ToolBar;
+    Panel2->setAccessibleName(QString::fromUtf16(texts::CommandStripName));
     AnchorRightBottom(Panel2);
-    SpeedButton5 =
-        makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, icons::NewBoard, QStringLiteral("新規"));
-    SpeedButton0 = makeButton(Panel2, "SpeedButton0", {26, 2, 114, 26}, QStringLiteral("レイアウト読込み"),
-                              icons::LoadLayout, {});
-    SpeedButton0->setToolTip(QStringLiteral("レイアウトの読み込み"));
-    SpeedButton1 = makeButton(Panel2, "SpeedButton1", {140, 2, 114, 26}, QStringLiteral("レイアウト保存"),
-                              icons::SaveLayout, {});
-    SpeedButton2 = makeButton(Panel2, "SpeedButton2", {254, 2, 82, 26}, QStringLiteral("写真保存"),
-                              icons::SavePhoto, {});
-    SpeedButton4 =
-        makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QStringLiteral("メール"), icons::Mail, {});
-    SpeedButton99 =
-        makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, icons::Information, QStringLiteral("情報"));
+    SpeedButton5 = makeButton(Panel2, "SpeedButton5", {2, 2, 24, 26}, {}, icons::NewBoard,
+                              QString::fromUtf16(texts::NewButtonName));
+    SpeedButton0 = makeButton(Panel2, "SpeedButton0", {26, 2, 114, 26},
+                              QString::fromUtf16(texts::LoadLayoutButton), icons::LoadLayout, {});
+    SpeedButton0->setToolTip(QString::fromUtf16(texts::LoadLayoutTip));
+    SpeedButton1 = makeButton(Panel2, "SpeedButton1", {140, 2, 114, 26},
+                              QString::fromUtf16(texts::SaveLayoutButton), icons::SaveLayout, {});
+    SpeedButton2 = makeButton(Panel2, "SpeedButton2", {254, 2, 82, 26},
+                              QString::fromUtf16(texts::SavePhotoButton), icons::SavePhoto, {});
+    SpeedButton4 = makeButton(Panel2, "SpeedButton4", {340, 2, 76, 26}, QString::fromUtf16(texts::MailButton),
+                              icons::Mail, {});
+    SpeedButton99 = makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, icons::Information,
+                               QString::fromUtf16(texts::InformationButtonName));
 
     Panel1 = make<TPanel>(this, "Panel1", {1, 2, 30, 154}, Silver, true);
-    GradBox3 = makeStripCaption(Panel1, "GradBox3", {2, 2, 27, 20}, QStringLiteral("よこ"), Qt::red,
-                                TGradBox::gsLeftRight);
-    SpeedButton10 = makeButton(Panel1, "SpeedButton10", {2, 22, 27, 26}, QStringLiteral("2x2"), nullptr,
-                               QStringLiteral("よこ 2x2"), 1);
-    SpeedButton11 = makeButton(Panel1, "SpeedButton11", {2, 48, 27, 26}, QStringLiteral("2x3"), nullptr,
-                               QStringLiteral("よこ 2x3"), 1);
-    GradBox4 = makeStripCaption(Panel1, "GradBox4", {2, 80, 27, 20}, QStringLiteral("たて"), Qt::blue,
-                                TGradBox::gsTopBottom);
-    SpeedButton20 = makeButton(Panel1, "SpeedButton20", {2, 100, 27, 26}, QStringLiteral("2x2"), nullptr,
-                               QStringLiteral("たて 2x2"), 1);
-    SpeedButton21 = makeButton(Panel1, "SpeedButton21", {2, 126, 27, 26}, QStringLiteral("3x2"), nullptr,
-                               QStringLiteral("たて 3x2"), 1);
+    Panel1->AccessibleRole = QAccessible::ToolBar;
+    Panel1->setAccessibleName(QString::fromUtf16(texts::ArrangementStripName));
+    GradBox3 = makeStripCaption(Panel1, "GradBox3", {2, 2, 27, 20}, QString::fromUtf16(texts::Across),
+                                Qt::red, TGradBox::gsLeftRight);
+    SpeedButton10 =
+        makeButton(Panel1, "SpeedButton10", {2, 22, 27, 26}, QString::fromUtf16(texts::TwoByTwo), nullptr,
+                   QString::fromUtf16(texts::AcrossName).arg(QString::fromUtf16(texts::TwoByTwo)), 1);
+    SpeedButton11 =
+        makeButton(Panel1, "SpeedButton11", {2, 48, 27, 26}, QString::fromUtf16(texts::TwoByThree), nullptr,
+                   QString::fromUtf16(texts::AcrossName).arg(QString::fromUtf16(texts::TwoByThree)), 1);
+    GradBox4 = makeStripCaption(Panel1, "GradBox4", {2, 80, 27, 20}, QString::fromUtf16(texts::Upright),
+                                Qt::blue, TGradBox::gsTopBottom);
+    SpeedButton20 =
+        makeButton(Panel1, "SpeedButton20", {2, 100, 27, 26}, QString::fromUtf16(texts::TwoByTwo), nullptr,
+                   QString::fromUtf16(texts::UprightName).arg(QString::fromUtf16(texts::TwoByTwo)), 1);
+    SpeedButton21 =
+        makeButton(Panel1, "SpeedButton21", {2, 126, 27, 26}, QString::fromUtf16(texts::ThreeByTwo), nullptr,
+                   QString::fromUtf16(texts::UprightName).arg(QString::fromUtf16(texts::ThreeByTwo)), 1);
     ArrangementButtons = {SpeedButton10, SpeedButton11, SpeedButton20, SpeedButton21};
 
     Panel0 = make<TPanel>(this, "Panel0", {32, 0, 640, 480}, Qt::white, false);
+    Panel0->AccessibleRole = QAccessible::Grouping;
+    Panel0->setAccessibleName(QString::fromUtf16(texts::BoardName));
     const QFont captionFont = uiFont(16, true);
     auto picture = [&](const char *name, QRect bounds) { return make<TImage>(Panel0, name, bounds); };
     auto caption = [&](const char *name, QPoint place) {
         auto *label = make<TShadowLabel>(Panel0, name, {place, QSize(1, 1)});
         label->SetFont(captionFont);
-        label->SetCaption(QStringLiteral("0000/00/00 00:00:00"));
+        label->SetCaption(QString::fromUtf16(texts::NoDateYet));
         label->move(place);
         label->setShown(false);
         return label;
@@ -197,20 +209,27 @@ void TMainForm1::buildFromDescription()
     Label6 = caption("Label6", {328, 700});
     Images = {Image1, Image2, Image3, Image4, Image5, Image6};
     Labels = {Label1, Label2, Label3, Label4, Label5, Label6};
-    for (int k = 0; k < SlotCount; ++k)
+    for (int k = 0; k < SlotCount; ++k) {
         Labels[k]->followPicture(Images[k]);
+        Images[k]->setAccessibleName(QString::fromUtf16(texts::SlotName).arg(k + 1));
+        Images[k]->EmptyDescription = QString::fromUtf16(texts::EmptySlot);
+        Images[k]->SetHint({});
+    }
+    Shape2->setAccessibleName(QString::fromUtf16(texts::PlaceholderName).arg(2));
+    Shape3->setAccessibleName(QString::fromUtf16(texts::PlaceholderName).arg(3));
+    Shape6->setAccessibleName(QString::fromUtf16(texts::PlaceholderName).arg(6));
 
     OpenDialog1.Kind = FileDialogKind::Open;
-    OpenDialog1.Title = QStringLiteral("レイアウトの読み込み");
+    OpenDialog1.Title = QString::fromUtf16(texts::LoadLayoutTitle);
     SaveDialog1.Kind = FileDialogKind::Save;
-    SaveDialog1.Title = QStringLiteral("レイアウトの保存");
+    SaveDialog1.Title = QString::fromUtf16(texts::SaveLayoutTitle);
     for (TFileDialog *dialog : {&OpenDialog1, &SaveDialog1}) {
-        dialog->Filter = QStringLiteral("レイアウトファイル (*.plo)");
+        dialog->Filter = QString::fromUtf16(texts::LayoutFilter);
         dialog->Patterns = {QStringLiteral("*.plo")};
         dialog->DefaultExt = QStringLiteral("plo");
     }
     SavePictureDialog1.Kind = FileDialogKind::SavePicture;
-    SavePictureDialog1.Filter = QStringLiteral("JPEG ファイル (*.jpg;*.jpeg)");
+    SavePictureDialog1.Filter = QString::fromUtf16(texts::PictureFilter);
     SavePictureDialog1.Patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
     SavePictureDialog1.DefaultExt = QStringLiteral("jpg");
 }
@@ -238,7 +257,7 @@ void TMainForm1::wireEvents()
 std::optional<Arrangement> TMainForm1::CurrentArrangement() const
 {
     for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
-        if (ArrangementButtons[i]->Down())
+        if (ArrangementButtons[i]->isChecked())
             return arrangements()[i].arrangement;
     return std::nullopt;
 }
@@ -322,8 +341,7 @@ void TMainForm1::SpeedButton2Click(QObject *)
         return;
     const QString path = SavePictureDialog1.FileName;
     const QImage surface = CaptureForm1->Capture(Panel0, Panel0->size());
-    if (namesExistingFile(path) &&
-        !confirmReplace(path + QStringLiteral(" は既に存在します。\n上書きしますか？")))
+    if (namesExistingFile(path) && !confirmReplace(QString::fromUtf16(texts::AlreadyExists).arg(path)))
         return;
     writeJpegFile(surface, 100, path);
 }
@@ -352,7 +370,7 @@ void TMainForm1::SpeedButton0Click(QObject *)
     const TIniFile ini(OpenDialog1.FileName);
     const QString section = QString::fromUtf16(LayoutSection);
     if (const auto stored = arrangementForCode(ini.ReadString(section, QString::fromUtf16(LayoutKey), {})))
-        ArrangementButtons[static_cast<std::size_t>(*stored)]->SetDown(true);
+        ArrangementButtons[static_cast<std::size_t>(*stored)]->setChecked(true);
     SpeedButton10Click(this);
     for (int k = 1; k <= SlotCount; ++k) {
         Slot slot = slotAt(k);
@@ -363,7 +381,7 @@ void TMainForm1::SpeedButton0Click(QObject *)
             slot.setCaptionText(ini.ReadString(section, captionKey(k), slot.captionText()));
             slot.showCaption(!slot.captionText().isEmpty());
         } catch (...) {
-            ShowMessage(slot.path() + QStringLiteral(" が見つかりませんでした."));
+            ShowMessage(QString::fromUtf16(texts::NotFound).arg(slot.path()));
             slot.setPath({});
         }
     }

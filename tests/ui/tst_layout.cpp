@@ -24,7 +24,7 @@ const QString Missing = QStringLiteral(" が見つかりませんでした.");
 int downIndex(const TMainForm1 &form)
 {
     for (int i = 0; i < 4; ++i)
-        if (form.ArrangementButtons[i]->Down())
+        if (form.ArrangementButtons[i]->isChecked())
             return i;
     return -1;
 }

@@ -70,7 +70,7 @@ QList<bool> downStates(const TMainForm1 &form)
 {
     QList<bool> states;
     for (TSpeedButton *b : form.ArrangementButtons)
-        states << b->Down();
+        states << b->isChecked();
     return states;
 }
 
@@ -231,7 +231,7 @@ private slots:
             QCOMPARE(form.Images[k]->geometry(), before[k]);
 
         // Putting one down by program releases the others and runs nothing.
-        form.SpeedButton21->SetDown(true);
+        form.SpeedButton21->setChecked(true);
         QCOMPARE(runs, 1);
         QCOMPARE(downStates(form), (QList<bool>{false, false, false, true}));
         QCOMPARE(form.size(), QSize(672, 512));
@@ -247,7 +247,7 @@ private slots:
         form.SpeedButton5->OnClick = [&](QObject *) { ++commandRuns; };
         press(form.SpeedButton5);
         QCOMPARE(commandRuns, 1);
-        QVERIFY(!form.SpeedButton5->Down());
+        QVERIFY(!form.SpeedButton5->isChecked());
     }
 
     void buttonsAreUnfocusableHandButtons()

@@ -65,7 +65,7 @@ private slots:
         realClick(form.SpeedButton21);
         QTRY_COMPARE(form.size(), QSize(752, 672));
         QTRY_COMPARE(serverGeometry(form), QRect(22, 22, 752, 672));
-        QVERIFY(form.SpeedButton21->Down());
+        QVERIFY(form.SpeedButton21->isChecked());
         QTest::qWait(200);
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
             QDir::current().filePath(QStringLiteral("mainwindow-3x2-upright.png")));

@@ -271,7 +271,7 @@ private slots:
         QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
         // Read as a missing file: nothing changes, nothing is shown.
         QCOMPARE(dialogs.boxes.size(), 0);
-        QVERIFY(form.SpeedButton11->Down());
+        QVERIFY(form.SpeedButton11->isChecked());
         // Saving onto it refuses with the message and leaves it as it is.
         const QFileInfo before(layout);
         dialogs.answerFile(layout);

@@ -1,0 +1,146 @@
+// What a screen reader reads of the main window over AT-SPI: every control with a role and a
+// Japanese name, slot pictures described by their file (or as empty) in plain text, captions and
+// the drop hint as text, and the arrangement buttons with the latch as their checked state.
+#include "support/boardfixture.h"
+#include "support/jpegfixture.h"
+#include "support/scripteddialogs.h"
+#include "support/testfiles.h"
+#include "ui/CaptureWindow1.h"
+#include "ui/MainWindow1.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace quiltora;
+using namespace quiltora::test;
+
+namespace {
+
+struct Node {
+    int depth = 0;
+    QString role, name, description;
+    QStringList states;
+};
+
+// The tree as the reader sees it; the program keeps answering the reader's questions meanwhile.
+QList<Node> readTree()
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(QUILTORA_ATSPI_TREE), QCoreApplication::applicationName()});
+    QElapsedTimer timer;
+    timer.start();
+    while (reader.state() != QProcess::NotRunning && timer.elapsed() < 60000)
+        QTest::qWait(50);
+    QList<Node> nodes;
+    for (const QString &line :
+         QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.trimmed().split(QStringLiteral(" | "));
+        if (fields.size() != 4)
+            continue;
+        nodes << Node{int(line.indexOf(line.trimmed().at(0))) / 2, fields[0], fields[1], fields[2],
+                      fields[3].split(u',', Qt::SkipEmptyParts)};
+    }
+    return nodes;
+}
+
+const Node *named(const QList<Node> &nodes, const QString &name)
+{
+    for (const Node &n : nodes)
+        if (n.name == name)
+            return &n;
+    return nullptr;
+}
+
+} // namespace
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void theWindowAsAScreenReaderReadsIt()
+    {
+        // a name that looks like markup is read as it stands
+        const QString photo = dir.filePath(QStringLiteral("<img src='x'>&amp;写真.jpg"));
+        QVERIFY(writeFile(photo, makeJpeg(quarters({32, 24}))));
+        QVERIFY(setLocalWriteTime(photo, 2024, 12, 31, 23, 59, 58));
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        TCaptureForm1 capture;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        pointAtSlot(form, 1);
+        QVERIFY(dropFiles(&form, {photo}));
+
+        const QList<Node> tree = readTree();
+        QVERIFY2(tree.size() > 30, "the reader found no tree");
+        for (const Node &n : tree) {
+            QVERIFY2(n.role != u"filler" && n.role != u"unknown", qPrintable(n.role + u' ' + n.name));
+            QVERIFY2(!n.name.isEmpty(), qPrintable(n.role));
+            QVERIFY2(!n.name.contains(u'<') || n.name == photo, qPrintable(n.name));
+        }
+        struct Expected {
+            const char16_t *name;
+            const char *role;
+            QString description;
+        };
+        const Expected expected[] = {
+            {u"Quiltora", "frame", {}},
+            {u"写真を好きな場所にドロップしてね♪", "label", {}},
+            {u"よこ", "label", {}},
+            {u"たて", "label", {}},
+            {u"写真ボード", "panel", {}},
+            {u"スロット 1", "image", photo},
+            {u"スロット 2", "image", QStringLiteral("写真なし")},
+            {u"2024/12/31 23:59:58", "label", {}},
+            {u"レイアウト読込み", "push button", QStringLiteral("レイアウトの読み込み")},
+            {u"新規", "push button", {}},
+            {u"情報", "push button", {}},
+        };
+        for (const Expected &e : expected) {
+            const Node *n = named(tree, QString::fromUtf16(e.name));
+            QVERIFY2(n, qPrintable(QString::fromUtf16(e.name)));
+            QCOMPARE(n->role, QLatin1String(e.role));
+            if (!e.description.isNull())
+                QCOMPARE(n->description, e.description);
+        }
+        QVERIFY(
+            named(tree, QStringLiteral("2024/12/31 23:59:58"))->states.contains(QStringLiteral("showing")));
+    }
+
+    void theArrangementButtonsSayWhichIsDown()
+    {
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        TCaptureForm1 capture;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList buttons{QStringLiteral("よこ 2x2"), QStringLiteral("よこ 2x3"),
+                                  QStringLiteral("たて 2x2"), QStringLiteral("たて 3x2")};
+        for (int down : {0, 1, 3}) {
+            QTest::mouseClick(form.ArrangementButtons[size_t(down)], Qt::LeftButton);
+            const QList<Node> tree = readTree();
+            for (int i = 0; i < 4; ++i) {
+                const Node *n = named(tree, buttons[i]);
+                QVERIFY2(n, qPrintable(buttons[i]));
+                // a set of which one is chosen (Qt's bridge has no role of a button that stays pressed)
+                QCOMPARE(n->role, QStringLiteral("radio button"));
+                QCOMPARE(n->states.contains(QStringLiteral("checked")), i == down);
+            }
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("quiltora-screenreader-test"));
+    TestScreenReader test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_screenreader_atspi.moc"
