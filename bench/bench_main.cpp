@@ -1,11 +1,17 @@
 // Prints the figures the program's speed and memory goals are checked by.
 //   quiltora-bench            all rows
-//   quiltora-bench --memory DIR FILE...   (internal) peak memory of a board filled with FILEs
+//   quiltora-bench --memory FILE...       (internal) peak memory of a board filled with FILEs
+//   quiltora-bench --layout LAYOUT        (internal) loads LAYOUT into a window; prints ms and peak
+//   quiltora-bench --startup NANOSECONDS  (internal) starts as the program does; prints the time from
+//                                          the given monotonic clock reading to the first paint
+#include "platform/application.h"
 #include "platform/picture.h"
+#include "platform/texts.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
+#include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
 #include <QApplication>
@@ -16,10 +22,13 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <ctime>
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace quiltora;
 using namespace quiltora::test;
@@ -41,7 +50,8 @@ QImage photoLike(QSize size, bool noisy)
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            int r = 40 + 180 * x / size.width(), g = 60 + 150 * y / size.height(), b = 200 - 120 * x / size.width();
+            int r = 40 + 180 * x / size.width(), g = 60 + 150 * y / size.height(),
+                b = 200 - 120 * x / size.width();
             if (noisy) {
                 const int n = int(random.bounded(64)) - 32;
                 r = std::clamp(r + n, 0, 255), g = std::clamp(g + n, 0, 255), b = std::clamp(b - n, 0, 255);
@@ -167,11 +177,108 @@ void dropToPainted(const QTemporaryDir &dir, const QString &name, QSize size, bo
                 bytes.size() / 1048576.0);
 }
 
+// The bare decodes the six-photo layout is measured against: the six one after another, and the six
+// spread over the machine's cores as the program spreads them.
+double bareDecodesMs(const QList<QByteArray> &files, int scaleEighths, bool spread)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!spread) {
+        for (const QByteArray &bytes : files)
+            bareDecodeMs(bytes, scaleEighths);
+        return timer.nsecsElapsed() / 1e6;
+    }
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++)
+            bareDecodeMs(files[i], scaleEighths);
+    };
+    std::vector<std::thread> workers;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (qsizetype i = 1; i < std::min<qsizetype>(cores, files.size()); ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// In a child: a window just shown loads the layout, as chosen in the dialog, and paints it.
+int measureLayout(const QString &layout)
+{
+    ScriptedDialogs dialogs;
+    TMainForm1 form;
+    TCaptureForm1 capture;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 2;
+    dialogs.answerFile(layout);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+    form.repaint();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    for (TImage *picture : form.Images)
+        if (picture->GetPicture().needsDecode() || !dialogs.boxes.isEmpty())
+            return 3;
+    std::printf("%.1f %ld\n", ms, peakKilobytes());
+    return 0;
+}
+
+// In a child started at startedNs on the monotonic clock: starts as the program does and reports
+// when the main window has painted for the first time.
+int measureStartUp(int argc, char **argv, qint64 startedNs)
+{
+    Application application(argc, argv);
+    application.SetTitle(QString::fromUtf16(texts::ApplicationTitle));
+    application.CreateForm(MainForm1);
+    application.CreateForm(CaptureForm1);
+    struct FirstPaint : QObject {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } watch;
+    MainForm1->installEventFilter(&watch);
+    MainForm1->show();
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    std::printf("%.1f %ld\n", (nowNs - startedNs) / 1e6, peakKilobytes());
+    return 0;
+}
+
+QStringList runChild(const QStringList &arguments,
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+}
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && QByteArray(argv[1]) == "--startup")
+        return measureStartUp(argc, argv, QByteArray(argv[2]).toLongLong());
+    if (qEnvironmentVariableIsEmpty("QUILTORA_BENCH_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform's remarks on fixed window sizes are noise here.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type != QtWarningMsg && type != QtDebugMsg && type != QtInfoMsg)
@@ -181,9 +288,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.value(1) == u"--memory")
         return measureMemory(args.mid(2));
+    if (args.value(1) == u"--layout")
+        return measureLayout(args.value(2));
 
     QTemporaryDir dir;
-    std::printf("Drop to painted slot (median of %d), against libjpeg alone at the scale the program chose:\n", Runs);
+    std::printf(
+        "Drop to painted slot (median of %d), against libjpeg alone at the scale the program chose:\n", Runs);
     dropToPainted(dir, QStringLiteral("4000x3000-smooth.jpg"), {4000, 3000}, false);
     dropToPainted(dir, QStringLiteral("4000x3000-noisy.jpg"), {4000, 3000}, true);
     dropToPainted(dir, QStringLiteral("6000x4000-smooth.jpg"), {6000, 4000}, false);
@@ -191,13 +301,15 @@ int main(int argc, char **argv)
 
     QStringList six;
     for (int k = 1; k <= 6; ++k)
-        six << dir.filePath(k % 2 ? QStringLiteral("6000x4000-noisy.jpg") : QStringLiteral("6000x4000-smooth.jpg"));
+        six << dir.filePath(k % 2 ? QStringLiteral("6000x4000-noisy.jpg")
+                                  : QStringLiteral("6000x4000-smooth.jpg"));
     {
         ScriptedDialogs dialogs;
         TMainForm1 form;
         fillBoard(form, six);
         std::vector<double> change;
-        TSpeedButton *order[] = {form.SpeedButton21, form.SpeedButton11, form.SpeedButton20, form.SpeedButton10};
+        TSpeedButton *order[] = {form.SpeedButton21, form.SpeedButton11, form.SpeedButton20,
+                                 form.SpeedButton10};
         for (int i = 0; i < Runs * 2; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -216,7 +328,7 @@ int main(int argc, char **argv)
     QByteArray hugeJpeg = makeJpeg(tiny);
     const qsizetype sof = hugeJpeg.indexOf("\xFF\xC0");
     hugeJpeg[sof + 5] = char(0xFF), hugeJpeg[sof + 6] = char(0xDC), hugeJpeg[sof + 7] = char(0xFF),
-                 hugeJpeg[sof + 8] = char(0xDC);
+                   hugeJpeg[sof + 8] = char(0xDC);
     writeFile(dir.filePath(QStringLiteral("huge.jpg")), hugeJpeg);
     QByteArray hugeBmp = makeBmp(tiny);
     hugeBmp[18] = char(0xDC), hugeBmp[19] = char(0xFF), hugeBmp[22] = char(0xDC), hugeBmp[23] = char(0xFF);
@@ -242,10 +354,60 @@ int main(int argc, char **argv)
     std::printf("Peak memory dropping a progressive JPEG announcing 16000x15000: %s MB\n",
                 qPrintable(childPeak({dir.filePath(QStringLiteral("progressive.jpg"))})));
     qsizetype boxes = 0;
-    const QString peak = childPeak({dir.filePath(QStringLiteral("huge.jpg")), dir.filePath(QStringLiteral("huge.bmp")),
-                                    dir.filePath(QStringLiteral("big.bmp"))},
-                                   &boxes);
-    std::printf("Peak memory dropping 65500x65500 JPEG and BMP headers and a 15000x12000 BMP: %s MB (%lld refused)\n",
-                qPrintable(peak), static_cast<long long>(boxes));
+    const QString peak =
+        childPeak({dir.filePath(QStringLiteral("huge.jpg")), dir.filePath(QStringLiteral("huge.bmp")),
+                   dir.filePath(QStringLiteral("big.bmp"))},
+                  &boxes);
+    std::printf(
+        "Peak memory dropping 65500x65500 JPEG and BMP headers and a 15000x12000 BMP: %s MB (%lld refused)\n",
+        qPrintable(peak), static_cast<long long>(boxes));
+
+    // A layout of six large photos, chosen in the dialog, to all six painted.
+    {
+        QList<QByteArray> files;
+        QByteArray layout = "[SET]\r\nLayout=3x2t\r\n";
+        for (int k = 1; k <= 6; ++k) {
+            const QString path = dir.filePath(QStringLiteral("layout-%1.jpg").arg(k));
+            QImage picture = photoLike({6000, 4000}, true);
+            picture.setPixel(k, k, qRgb(255, 255, 255)); // six files, six pictures
+            files << makeJpeg(picture, 90);
+            writeFile(path, files.back());
+            layout += "Image" + QByteArray::number(k) + "_FilePath=" + QFile::encodeName(path) + "\r\n";
+        }
+        const QString layoutFile = dir.filePath(QStringLiteral("six.plo"));
+        writeFile(layoutFile, layout);
+        std::vector<double> painted, sequential, spread;
+        long peak = 0;
+        for (int i = 0; i < Runs; ++i) {
+            const QStringList out = runChild({QStringLiteral("--layout"), layoutFile});
+            painted.push_back(out.value(0).toDouble());
+            peak = std::max(peak, out.value(1).toLong());
+            sequential.push_back(bareDecodesMs(files, jpegScaleEighths({6000, 4000}), false));
+            spread.push_back(bareDecodesMs(files, jpegScaleEighths({6000, 4000}), true));
+        }
+        std::printf(
+            "\nLayout of six 6000x4000 photos (%.1f MB each), chosen to painted (median of %d): %.1f ms\n"
+            "  bare decodes at %d/8: %.1f ms one after another, %.1f ms over %u cores; ratio %.2f\n"
+            "  peak memory %.1f MB\n",
+            files[0].size() / 1048576.0, Runs, median(painted), jpegScaleEighths({6000, 4000}),
+            median(sequential), median(spread), std::max(1u, std::thread::hardware_concurrency()),
+            median(painted) / median(spread), peak / 1024.0);
+    }
+
+    // The process started to its main window painted, as the program starts.
+    {
+        std::vector<double> startUp;
+        long peak = 0;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        for (int i = 0; i < Runs; ++i) {
+            const QStringList out =
+                runChild({QStringLiteral("--startup"), QString::number(monotonicNs())}, environment);
+            startUp.push_back(out.value(0).toDouble());
+            peak = std::max(peak, out.value(1).toLong());
+        }
+        std::printf("\nStart to first painted window (median of %d, %s): %.1f ms, peak memory %.1f MB\n",
+                    Runs, qPrintable(QGuiApplication::platformName()), median(startUp), peak / 1024.0);
+    }
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -147,15 +149,45 @@ QSize Picture::size() const
     return d_ ? d_->size : QSize();
 }
 
+bool Picture::needsDecode() const
+{
+    return d_ && !d_->decoded;
+}
+
+void Picture::decodeTogether(const QList<Picture> &pictures)
+{
+    std::vector<Data *> pending;
+    for (const Picture &picture : pictures)
+        if (picture.needsDecode() &&
+            std::find(pending.begin(), pending.end(), picture.d_.get()) == pending.end())
+            pending.push_back(picture.d_.get());
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < pending.size(); i = next++)
+            decodeData(*pending[i]);
+    };
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < std::min<size_t>(cores, pending.size()); ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+void Picture::decodeData(Data &d)
+{
+    d.decoded = true;
+    pictureio::JpegContent content = pictureio::decodeJpeg(d.jpegBytes, jpegScaleEighths(d.stored));
+    d.source = std::move(content.image);
+    d.damaged = content.damaged;
+    d.jpegBytes = QByteArray();
+}
+
 void Picture::decode() const
 {
-    if (!d_ || d_->decoded)
-        return;
-    d_->decoded = true;
-    pictureio::JpegContent content = pictureio::decodeJpeg(d_->jpegBytes, jpegScaleEighths(d_->stored));
-    d_->source = std::move(content.image);
-    d_->damaged = content.damaged;
-    d_->jpegBytes = QByteArray();
+    if (needsDecode())
+        decodeData(*d_);
 }
 
 QImage Picture::rendered(QSize target) const

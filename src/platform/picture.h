@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringView>
@@ -15,7 +16,8 @@ namespace quiltora {
 ///
 /// A bitmap is decoded and checked at load, kept only as large as a tile needs. A JPEG keeps its
 /// file's bytes and reads only the header at load; its picture data is decoded at the first
-/// rendered() call. Nothing here is thread-safe: pictures live on the UI thread.
+/// rendered() call, or for several pictures at once by decodeTogether(). Pictures live on the UI
+/// thread: only decodeTogether() works on others, and only while it runs.
 class Picture {
 public:
     enum class Kind { Empty, Bitmap, Jpeg };
@@ -41,6 +43,13 @@ public:
     /// The decode and the last result are kept, so repeated paints at one size cost nothing.
     QImage rendered(QSize target) const;
 
+    /// Whether the first draw still has the picture data to decode.
+    bool needsDecode() const;
+    /// Decodes the pictures that need it at the same time, each on a thread of its own with at
+    /// most one per core, and returns once all are done: what a paint of several new slots waits
+    /// for. Each decode has its own libjpeg objects; nothing of a picture is shared between them.
+    static void decodeTogether(const QList<Picture> &pictures);
+
     /// True when the JPEG's picture data turned out damaged or cut short; what decoded is drawn.
     /// Decodes if that has not happened yet.
     bool damaged() const;
@@ -52,6 +61,7 @@ private:
     struct Data;
     explicit Picture(std::shared_ptr<Data> data);
     void decode() const;
+    static void decodeData(Data &d);
 
     std::shared_ptr<Data> d_;
 };

@@ -313,6 +313,15 @@ void TImage::paintEvent(QPaintEvent *)
 {
     if (picture_.isEmpty())
         return;
+    if (picture_.needsDecode()) {
+        // The shown pictures beside this one that are new to the screen are decoded now too, at
+        // the same time, so that a board of new photos appears at once and in a fraction of the time.
+        QList<Picture> shown;
+        for (auto *sibling : parentWidget()->findChildren<TImage *>(Qt::FindDirectChildrenOnly))
+            if (!sibling->isHidden())
+                shown << sibling->picture_;
+        Picture::decodeTogether(shown);
+    }
     const QImage image = picture_.rendered(size());
     if (image.isNull())
         return;

@@ -431,6 +431,33 @@ private slots:
         QCOMPARE(picture.damaged(), damaged);
     }
 
+    void decodedTogetherAsOneByOne()
+    {
+        const QImage colours = quadrants(QSize(640, 480), Red, Green, Blue, Yellow);
+        const QByteArray good = makeJpeg(colours);
+        const qsizetype scan = good.indexOf(QByteArray("\xff\xda", 2));
+        const QList<QByteArray> files{good, encodeJpegReference(colours, 90, JpegDeviation::Progressive),
+                                      good.left(scan + 200),
+                                      makeJpeg(quadrants(QSize(480, 640), Blue, Red, Yellow, Green))};
+        QList<Picture> together, alone;
+        for (const QByteArray &file : files) {
+            const QString path = put(".jpg", file);
+            together << Picture::loadJpeg(path);
+            alone << Picture::loadJpeg(path);
+        }
+        const Picture bitmap =
+            Picture::loadBitmap(put(".bmp", bmp(40, 8, 8, 24, 0, {}, QByteArray(8 * 24, '\x40'))));
+        // the same picture twice, and one with nothing to decode
+        Picture::decodeTogether(together + QList<Picture>{together[0], bitmap});
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QVERIFY(!together[i].needsDecode());
+            QVERIFY(alone[i].needsDecode());
+            QCOMPARE(together[i].rendered({320, 240}), alone[i].rendered({320, 240}));
+            QCOMPARE(together[i].damaged(), alone[i].damaged());
+        }
+        QVERIFY(together[2].damaged());
+    }
+
     void manyEmptyScansAreCutShort()
     {
         // 1 MB announcing 7000 x 7000: read whole, each scan would go over 765,625 blocks

@@ -1,9 +1,9 @@
 #include "platform/shiftjis.h"
-#include "support/testfiles.h"
 #include "support/boardfixture.h"
 #include "support/immutable.h"
 #include "support/jpegfixture.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 #include "ui/MainWindow1.h"
 
 #include <QTemporaryDir>
@@ -85,9 +85,13 @@ private slots:
         QCOMPARE(dialogs.boxes.size(), 0);
         const QByteArray expected = "[SET]\r\n"
                                     "Layout=2x2y\r\n"
-                                    "Image1_FilePath=" + sjis(photo1) + "\r\n"
+                                    "Image1_FilePath=" +
+                                    sjis(photo1) +
+                                    "\r\n"
                                     "Image1_Caption=2011/02/24 9:05:08\r\n"
-                                    "Image2_FilePath=" + sjis(photo2) + "\r\n"
+                                    "Image2_FilePath=" +
+                                    sjis(photo2) +
+                                    "\r\n"
                                     "Image2_Caption=2012/12/01\r\n"
                                     "Image3_FilePath=\r\n"
                                     "Image3_Caption=0000/00/00 00:00:00\r\n"
@@ -168,7 +172,9 @@ private slots:
                                     "Extra=stays\r\n"
                                     "LAYOUT=3x2t\r\n"
                                     "; a comment inside\r\n"
-                                    "Image1_FilePath=" + sjis(photo1) + "\r\n"
+                                    "Image1_FilePath=" +
+                                    sjis(photo1) +
+                                    "\r\n"
                                     "Image1_Caption=2011/02/24 9:05:08\r\n"
                                     "Image2_FilePath=\r\n"
                                     "Image3_FilePath=\r\n"
@@ -254,12 +260,23 @@ private slots:
         const QString noExtension = write(QStringLiteral("plain"), makeJpeg(quarters({8, 8})));
         const QString gone = dir.filePath(QStringLiteral("gone.jpg"));
         const QByteArray content = "[SET]\r\nLayout=2x2y\r\n"
-                                   "Image1_FilePath=" + sjis(gone) + "\r\nImage1_Caption=c1\r\n"
-                                   "Image2_FilePath=" + sjis(photo1) + "\r\nImage2_Caption=\r\n"
-                                   "Image3_FilePath=" + sjis(text) + "\r\nImage3_Caption=c3\r\n"
-                                   "Image4_FilePath=" + sjis(noExtension) + "\r\n"
-                                   "Image5_FilePath=" + sjis(photo2) + "\r\nImage5_Caption=five\r\n"
-                                   "Image6_FilePath=" + sjis(dir.filePath(QStringLiteral("gone6.bmp"))) + "\r\n";
+                                   "Image1_FilePath=" +
+                                   sjis(gone) +
+                                   "\r\nImage1_Caption=c1\r\n"
+                                   "Image2_FilePath=" +
+                                   sjis(photo1) +
+                                   "\r\nImage2_Caption=\r\n"
+                                   "Image3_FilePath=" +
+                                   sjis(text) +
+                                   "\r\nImage3_Caption=c3\r\n"
+                                   "Image4_FilePath=" +
+                                   sjis(noExtension) +
+                                   "\r\n"
+                                   "Image5_FilePath=" +
+                                   sjis(photo2) +
+                                   "\r\nImage5_Caption=five\r\n"
+                                   "Image6_FilePath=" +
+                                   sjis(dir.filePath(QStringLiteral("gone6.bmp"))) + "\r\n";
         int boxesWhileShown = -1;
         dialogs.onBox = [&](const BoxRequest &) {
             if (boxesWhileShown < 0)
@@ -292,7 +309,8 @@ private slots:
         TMainForm1 form;
         QDir(dir.path()).mkpath(QStringLiteral("sub/pics"));
         const QString photo = write(QStringLiteral("sub/pics/rel.jpg"), makeJpeg(quarters({8, 8})));
-        load(form, dialogs, write(QStringLiteral("sub/rel.plo"), "[SET]\r\nImage1_FilePath=pics/rel.jpg\r\n"));
+        load(form, dialogs,
+             write(QStringLiteral("sub/rel.plo"), "[SET]\r\nImage1_FilePath=pics/rel.jpg\r\n"));
         QCOMPARE(dialogs.boxes.size(), 0);
         QCOMPARE(form.slotAt(1).path(), photo);
     }
@@ -302,8 +320,40 @@ private slots:
         ScriptedDialogs dialogs;
         TMainForm1 form;
         const QByteArray longPath = "/" + QByteArray(2100, 'p') + ".jpg";
-        load(form, dialogs, write(QStringLiteral("long.plo"), "[SET]\r\nImage1_FilePath=" + longPath + "\r\n"));
+        load(form, dialogs,
+             write(QStringLiteral("long.plo"), "[SET]\r\nImage1_FilePath=" + longPath + "\r\n"));
         QCOMPARE(dialogs.boxTexts(), QStringList{QString::fromLatin1(longPath.left(2047)) + Missing});
+    }
+
+    void theFirstPaintDecodesEveryShownSlotAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("six slots shown") << QByteArray("3x2t") << 6;
+        QTest::newRow("two of them hidden") << QByteArray("2x2y") << 4;
+    }
+    void theFirstPaintDecodesEveryShownSlotAtOnce()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(int, shown);
+        QByteArray layout = "[SET]\r\nLayout=" + code + "\r\n";
+        for (int k = 1; k <= 6; ++k) {
+            const QString photo =
+                write(QStringLiteral("decode%1.jpg").arg(k), makeJpeg(quarters({640, 480})));
+            layout += "Image" + QByteArray::number(k) + "_FilePath=" + QFile::encodeName(photo) + "\r\n";
+        }
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        load(form, dialogs, write(QStringLiteral("decode.plo"), layout));
+        for (TImage *picture : form.Images)
+            QVERIFY(picture->GetPicture().needsDecode());
+        // the first slot's paint, and no other yet
+        form.Image1->repaint();
+        for (int k = 1; k <= 6; ++k)
+            QCOMPARE(form.Images[k - 1]->GetPicture().needsDecode(), k > shown);
+        QCOMPARE(dialogs.boxes.size(), 0);
     }
 
     void aValueEndsAtItsFirstZero()
@@ -329,7 +379,8 @@ private slots:
         ScriptedDialogs dialogs;
         TMainForm1 form;
         const QByteArray stored = QFile::encodeName(dir.path()) + "/\x82\xff\x80.jpg";
-        load(form, dialogs, write(QStringLiteral("garbled.plo"), "[SET]\r\nImage2_FilePath=" + stored + "\r\n"));
+        load(form, dialogs,
+             write(QStringLiteral("garbled.plo"), "[SET]\r\nImage2_FilePath=" + stored + "\r\n"));
         QCOMPARE(dialogs.boxTexts(), QStringList{fromShiftJis(stored) + Missing});
         QVERIFY(form.slotAt(2).path().isEmpty());
     }
