@@ -7,11 +7,19 @@
 # layout save and load, export and mail. Last, removes and purges the package and checks that nothing
 # of it is left. Prints a PASS or FAIL line per step and exits non-zero on any failure.
 #
-#   sudo bash scripts/test-package.sh
+# With --prefix, the build in build/ (or $QUILTORA_BUILD_DIR) is installed by `cmake --install` into
+# a throw-away prefix instead, and the installed program is started from there by the same ordinary
+# user and driven through the same steps; nothing is installed on the system, and the program's
+# folder must be left as it was.
+#
+#   sudo bash scripts/test-package.sh            the Debian package
+#   sudo bash scripts/test-package.sh --prefix   cmake --install into a throw-away prefix
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+mode=package
+[ "${1:-}" = --prefix ] && mode=prefix
 if [ "$(id -u)" -ne 0 ]; then
   echo "run as root: the test installs and removes the package (sudo bash $0)" >&2
   exit 2
@@ -28,8 +36,10 @@ icon_cache=/usr/share/icons/hicolor/icon-theme.cache
 arch=$(dpkg --print-architecture)
 
 # One run at a time on a machine: each installs and removes the same system package.
-exec 9>/run/lock/quiltora-package-test.lock
-flock -w 1800 9 || die "another package test holds /run/lock/quiltora-package-test.lock"
+if [ $mode = package ]; then
+  exec 9>/run/lock/quiltora-package-test.lock
+  flock -w 1800 9 || die "another package test holds /run/lock/quiltora-package-test.lock"
+fi
 
 bash scripts/setup.sh || die "scripts/setup.sh failed"
 for p in openbox; do
@@ -40,15 +50,19 @@ for p in openbox; do
   fi
 done
 
-debs=(build-deb/quiltora_*_"$arch".deb)
-if [ ! -f "${debs[0]}" ]; then
-  bash scripts/package.sh || die "scripts/package.sh failed"
+if [ $mode = package ]; then
   debs=(build-deb/quiltora_*_"$arch".deb)
+  if [ ! -f "${debs[0]}" ]; then
+    bash scripts/package.sh || die "scripts/package.sh failed"
+    debs=(build-deb/quiltora_*_"$arch".deb)
+  fi
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "expected one package in build-deb/, found: ${debs[*]}"
+  deb=$root/${debs[0]}
+  echo "package: $deb"
+else
+  build=${QUILTORA_BUILD_DIR:-build}
+  [ -x "$build/quiltora" ] || die "no build in $build: run bash scripts/test.sh first"
 fi
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "expected one package in build-deb/, found: ${debs[*]}"
-deb=$root/${debs[0]}
-echo "package: $deb"
-
 helpers=build-package-test
 cmake -S . -B "$helpers" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build "$helpers" -j2 --target quiltora_dragsource quiltora_probe >/dev/null ||
@@ -230,13 +244,32 @@ dependencies() {
   done
 }
 
-step install install_package
+# --prefix: the build installed where an ordinary user cannot write, as a system's programs are
+prefix=$work/prefix
+program=/usr/bin/quiltora
+install_prefix() {
+  cmake --install "$build" --prefix "$prefix" >"$work/install.txt" 2>&1 ||
+    fail "cmake --install failed: $(tail -3 "$work/install.txt")" || return
+  program=$prefix/bin/quiltora
+  [ -x "$program" ] || fail "no program at $program" || return
+  desktop_file=$prefix/share/applications/$app_id.desktop
+  [ -f "$desktop_file" ] || fail "no menu entry at $desktop_file" || return
+  ls -A "$prefix/bin" >"$work/program-folder.txt"
+}
+
+if [ $mode = package ]; then
+  step install install_package
+else
+  step install install_prefix
+fi
 if [ $failed -gt 0 ]; then
   echo "test-package: $passed passed, $failed failed"
   exit 1
 fi
-step contents contents
-step dependencies dependencies
+if [ $mode = package ]; then
+  step contents contents
+  step dependencies dependencies
+fi
 
 # --- the installed program as an ordinary user ---------------------------------------------------
 
@@ -335,12 +368,14 @@ start() {
   exec_line=$(echo "$exec_line" | sed 's/%[fFuUdDnNickvm]//g; s/%%/%/g')
   local command
   read -r -a command <<<"$exec_line"
+  # installed elsewhere than on the system's PATH, the program is started by its full path
+  [ $mode = package ] || command[0]=$program
   as_user "$work/quiltora.log" "${command[@]}"
   quiltora_pid=$started
   within 30 eval 'main=$(X xdotool search --onlyvisible --pid $quiltora_pid --name "^Quiltora\$" 2>/dev/null | head -1); [ -n "$main" ]' ||
     fail "no window titled Quiltora appeared: $(tail -3 "$work/quiltora.log")" || return
-  [ "$(readlink "/proc/$quiltora_pid/exe")" = /usr/bin/quiltora ] ||
-    fail "the menu entry started $(readlink "/proc/$quiltora_pid/exe"), not /usr/bin/quiltora" || return
+  [ "$(readlink "/proc/$quiltora_pid/exe")" = "$program" ] ||
+    fail "the menu entry started $(readlink "/proc/$quiltora_pid/exe"), not $program" || return
   [ "$(stat -c %u "/proc/$quiltora_pid")" -eq $user_id ] || fail "the program does not run as uid $user_id" || return
   within 5 size_is "$main" 672x512 || fail "the window is $(client_size "$main") at start, not 672x512" || return
 }
@@ -420,9 +455,7 @@ answer_dialog() {
   within 15 active_other || fail "no dialog opened" || return
   local name
   name=$(X xdotool getwindowname "$dialog")
-  # the window manager's title adds the program's name
-  [ -z "$title" ] || [ "$name" = "$title" ] || [ "$name" = "$title — Quiltora" ] ||
-    fail "the dialog is titled '$name', not '$title'" || return
+  [ -z "$title" ] || [ "$name" = "$title" ] || fail "the dialog is titled '$name', not '$title'" || return
   X xdotool type --delay 20 -- "$path"
   sleep 0.3
   # a completion list that shows takes the first Return
@@ -500,6 +533,11 @@ mail_step() {
   [ "${got[0]} ${got[1]}x${got[2]}" = "jpeg 640x480" ] ||
     fail "the attachment is ${got[0]} ${got[1]}x${got[2]}, not a 640x480 JPEG" || return
   colour_near "${got[*]:3:3}" "${photo_rgb[@]}" 32 || fail "slot 2 in the attachment is ${got[*]:3:3}" || return
+  if [ $mode = prefix ]; then
+    # nothing of the mail is written beside the program
+    ls -A "$prefix/bin" | cmp -s - "$work/program-folder.txt" ||
+      fail "the program's folder changed: $(ls -A "$prefix/bin" | tr '\n' ' ')" || return
+  fi
 }
 
 step start start
@@ -561,7 +599,7 @@ remove() {
     return
   fi
 }
-step remove remove
+[ $mode = package ] && step remove remove
 
 echo "test-package: $passed passed, $failed failed"
 [ $failed -eq 0 ]
