@@ -48,7 +48,8 @@ struct Channel {
             top = mask >> shift;
         }
     }
-    int of(quint32 pixel) const { return mask ? int(((pixel & mask) >> shift) * 255 / top) : 0; }
+    // in 64 bits: a channel may be 32 bits wide, and 255 times its top value needs 40
+    int of(quint32 pixel) const { return mask ? int(quint64((pixel & mask) >> shift) * 255 / top) : 0; }
 };
 
 struct Format {

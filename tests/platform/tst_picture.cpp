@@ -233,6 +233,11 @@ private slots:
             << bmp(40, 3, 2, 32, 3, {}, hex("ffffff00 00000000 ffff0000 ff000000 00ff0000 0000ff00"),
                    hex("ff000000 00ff0000 0000ff00"))
             << Upright;
+        // every channel mask 32 bits wide: its top value is 255, not a wrapped product
+        QTest::newRow("32 bit masks of all 32 bits")
+            << bmp(40, 3, 2, 32, 3, {}, hex("ffffffff 00000000 00000080 ffffffff 00000000 00000080"),
+                   hex("ffffffff ffffffff ffffffff"))
+            << QList<QRgb>{White, Black, qRgb(127, 127, 127), White, Black, qRgb(127, 127, 127)};
         QTest::newRow("RLE8") << bmp(40, 3, 2, 8, 1, SixColours,
                                      hex("0003 030405 00 0000 0100 0101 0102 0001"))
                               << Upright;
