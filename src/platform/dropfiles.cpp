@@ -5,14 +5,6 @@
 
 namespace quiltora {
 
-struct DropList {
-    QStringList paths;
-};
-
-namespace {
-int live = 0;
-}
-
 bool carriesLocalFiles(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
@@ -21,33 +13,19 @@ bool carriesLocalFiles(const QMimeData *data)
     return !urls.isEmpty() && urls.constFirst().isLocalFile();
 }
 
-HDROP makeDropList(const QMimeData *data)
+HDROP dropListOf(const QMimeData *data)
 {
-    auto *drop = new DropList;
-    ++live;
+    HDROP drop;
     if (data)
         for (const QUrl &url : data->urls())
             if (url.isLocalFile())
-                drop->paths << url.toLocalFile();
+                drop.files << url.toLocalFile();
     return drop;
 }
 
-QString DragQueryFile(HDROP drop, int index)
+QString DragQueryFile(const HDROP &drop, int index)
 {
-    return drop ? drop->paths.value(index) : QString();
-}
-
-void DragFinish(HDROP drop)
-{
-    if (!drop)
-        return;
-    delete drop;
-    --live;
-}
-
-int liveDropLists()
-{
-    return live;
+    return drop.files.value(index);
 }
 
 } // namespace quiltora

@@ -89,7 +89,7 @@ void TForm::dropEvent(QDropEvent *event)
 {
     if (!takeAsCopy(event))
         return;
-    HDROP drop = makeDropList(event->mimeData());
+    const HDROP drop = dropListOf(event->mimeData());
     Application::invokeHandler([&] { WMDropFiles(drop); });
 }
 

@@ -22,8 +22,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    /// Files dropped on the window; the handler owns the drop's list and releases it.
-    virtual void WMDropFiles(HDROP drop) { DragFinish(drop); }
+    /// Files dropped on the window.
+    virtual void WMDropFiles(const HDROP &) {}
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

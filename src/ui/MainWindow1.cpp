@@ -19,7 +19,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace quiltora {
 
@@ -301,9 +300,8 @@ void TMainForm1::Panel0Resize(QObject *)
         MainForm1->SetClientHeight(client.height());
 }
 
-void TMainForm1::WMDropFiles(HDROP drop)
+void TMainForm1::WMDropFiles(const HDROP &drop)
 {
-    const auto release = qScopeGuard([drop] { DragFinish(drop); });
     const QString dropped = DragQueryFile(drop, 0);
     // Layout files keep paths in Shift-JIS, so a name it cannot hold is refused here.
     const auto path = cutToShiftJisBytes(dropped, DroppedPathMaxBytes);

@@ -110,7 +110,7 @@ public:
     }
 
 protected:
-    void WMDropFiles(HDROP drop) override;
+    void WMDropFiles(const HDROP &drop) override;
 
 private:
     void buildFromDescription();

@@ -63,8 +63,6 @@ private slots:
         photo = file(QStringLiteral("photo.jpg"), makeJpeg(quarters({64, 48})));
     }
 
-    void cleanup() { QCOMPARE(liveDropLists(), 0); }
-
     void extensionRule_data()
     {
         QTest::addColumn<QString>("name");
