@@ -52,12 +52,12 @@ TPanel::TPanel(QWidget *parent, QColor color, bool raisedEdge)
 {
 }
 
-void TPanel::SetBounds(int left, int top, int width, int height)
+void TPanel::resizeTo(QSize size)
 {
-    const QSize before = size();
-    setGeometry(left, top, width, height);
+    const QSize before = this->size();
+    resize(size);
     // Size-changed handlers run at once, also while the window is not yet shown.
-    if (size() != before && OnResize)
+    if (this->size() != before && OnResize)
         Application::invokeHandler([&] { OnResize(this); });
 }
 
@@ -238,11 +238,12 @@ void TShadowLabel::SetCaption(const QString &text)
     update();
 }
 
-void TShadowLabel::SetFont(const QFont &font)
+void TShadowLabel::changeEvent(QEvent *event)
 {
-    setFont(font);
-    const QSize s = textSize();
-    resize(s);
+    // the label sizes itself to its text, in whatever font it is given
+    if (event->type() == QEvent::FontChange)
+        resize(textSize());
+    QWidget::changeEvent(event);
 }
 
 void TShadowLabel::setShown(bool shown)

@@ -26,9 +26,10 @@ class TPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TPanel(QWidget *parent, QColor color, bool raisedEdge);
-    void SetBounds(int left, int top, int width, int height);
-    void SetWidth(int width) { SetBounds(x(), y(), width, height()); }
-    void SetHeight(int height) { SetBounds(x(), y(), width(), height); }
+    /// The way to size a panel: its size-changed handler runs at once, also while its window is
+    /// not shown yet (Qt's own resize would hold the event back until then).
+    void SetWidth(int width) { resizeTo({width, height()}); }
+    void SetHeight(int height) { resizeTo({width(), height}); }
 
     TNotifyEvent OnResize;
     /// What the panel is to a screen reader: a plain pane unless its form says otherwise.
@@ -38,6 +39,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void resizeTo(QSize size);
     QColor color_;
     bool raisedEdge_;
 };
@@ -132,8 +134,8 @@ public:
     explicit TShadowLabel(QWidget *parent);
 
     const QString &Caption() const { return caption_; }
+    /// Keeps the right edge: the label grows or shrinks to the left. A new font keeps the left edge.
     void SetCaption(const QString &text);
-    void SetFont(const QFont &font);
 
     /// Whether the caption is to be shown. It is drawn only while its picture is shown too, so a
     /// hidden slot's caption never lies over another slot; it keeps its shown state meanwhile.
@@ -147,6 +149,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -171,8 +174,6 @@ public:
     /// description is EmptyDescription.
     void SetHint(const QString &hint);
     QString EmptyDescription;
-    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
-
     std::function<void(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
 
     /// The pointer moved over the picture to pos, whatever buttons or keys are held: by itself, or

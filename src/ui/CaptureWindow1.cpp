@@ -14,7 +14,7 @@ TCaptureForm1::TCaptureForm1()
     setGeometry(760, 45, 656, 518);
     Image0 = new TImage(this);
     Image0->setObjectName(QStringLiteral("Image0"));
-    Image0->SetBounds(0, 0, 640, 480);
+    Image0->setGeometry(0, 0, 640, 480);
     Image0->hide();
 }
 

@@ -17,6 +17,8 @@
 #include "ui/CaptureWindow1.h"
 
 #include <QDateTime>
+
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -182,7 +184,7 @@ void TMainForm1::buildFromDescription()
     auto picture = [&](const char *name, QRect bounds) { return make<TImage>(Panel0, name, bounds); };
     auto caption = [&](const char *name, QPoint place) {
         auto *label = make<TShadowLabel>(Panel0, name, {place, QSize(1, 1)});
-        label->SetFont(captionFont);
+        label->setFont(captionFont);
         label->SetCaption(QString::fromUtf16(texts::NoDateYet));
         label->move(place);
         label->setShown(false);
@@ -233,24 +235,27 @@ void TMainForm1::buildFromDescription()
     SavePictureDialog1.DefaultExt = QStringLiteral("jpg");
 }
 
+// Every event runs its handler the same way: the handler as a member of this form.
 void TMainForm1::wireEvents()
 {
-    using namespace std::placeholders;
     for (TSpeedButton *button : ArrangementButtons)
-        button->OnClick = [this](QObject *sender) { SpeedButton10Click(sender); };
-    SpeedButton5->OnClick = [this](QObject *sender) { SpeedButton5Click(sender); };
-    SpeedButton2->OnClick = [this](QObject *sender) { SpeedButton2Click(sender); };
-    SpeedButton1->OnClick = [this](QObject *sender) { SpeedButton1Click(sender); };
-    SpeedButton0->OnClick = [this](QObject *sender) { SpeedButton0Click(sender); };
-    SpeedButton4->OnClick = [this](QObject *sender) { SpeedButton4Click(sender); };
-    SpeedButton99->OnClick = [this](QObject *sender) { SpeedButton99Click(sender); };
-    Panel0->OnResize = [this](QObject *sender) { Panel0Resize(sender); };
-    Image1->OnMouseMove = std::bind(&TMainForm1::Image1MouseMove, this, _1, _2, _3, _4, _5);
-    Image2->OnMouseMove = std::bind(&TMainForm1::Image2MouseMove, this, _1, _2, _3, _4, _5);
-    Image3->OnMouseMove = std::bind(&TMainForm1::Image3MouseMove, this, _1, _2, _3, _4, _5);
-    Image4->OnMouseMove = std::bind(&TMainForm1::Image4MouseMove, this, _1, _2, _3, _4, _5);
-    Image5->OnMouseMove = std::bind(&TMainForm1::Image5MouseMove, this, _1, _2, _3, _4, _5);
-    Image6->OnMouseMove = std::bind(&TMainForm1::Image6MouseMove, this, _1, _2, _3, _4, _5);
+        button->OnClick = std::bind_front(&TMainForm1::SpeedButton10Click, this);
+    SpeedButton5->OnClick = std::bind_front(&TMainForm1::SpeedButton5Click, this);
+    SpeedButton2->OnClick = std::bind_front(&TMainForm1::SpeedButton2Click, this);
+    SpeedButton1->OnClick = std::bind_front(&TMainForm1::SpeedButton1Click, this);
+    SpeedButton0->OnClick = std::bind_front(&TMainForm1::SpeedButton0Click, this);
+    SpeedButton4->OnClick = std::bind_front(&TMainForm1::SpeedButton4Click, this);
+    SpeedButton99->OnClick = std::bind_front(&TMainForm1::SpeedButton99Click, this);
+    Panel0->OnResize = std::bind_front(&TMainForm1::Panel0Resize, this);
+    for (TImage *picture : Images)
+        picture->OnMouseMove = std::bind_front(&TMainForm1::ImageMouseMove, this);
+}
+
+void TMainForm1::ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
+{
+    for (int k = 1; k <= SlotCount; ++k)
+        if (Images[k - 1] == sender)
+            TargetSlot = QString::number(k);
 }
 
 std::optional<Arrangement> TMainForm1::CurrentArrangement() const
@@ -271,7 +276,7 @@ void TMainForm1::SpeedButton10Click(QObject *)
     Panel0->SetWidth(g.board.width());
     Panel0->SetHeight(g.board.height());
     for (int k = 0; k < (g.sixSlots ? 6 : 4); ++k)
-        Images[k]->SetBounds(g.places[k].x(), g.places[k].y(), g.tile.width(), g.tile.height());
+        Images[k]->setGeometry(QRect(g.places[k], g.tile));
     if (g.sixSlots) {
         Image5->show();
         Image6->show();

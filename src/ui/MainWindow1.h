@@ -84,30 +84,9 @@ public:
     void SpeedButton4Click(QObject *sender);
     void SpeedButton99Click(QObject *sender);
     void Panel0Resize(QObject *sender);
-    void Image1MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
-    {
-        TargetSlot = QStringLiteral("1");
-    }
-    void Image2MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
-    {
-        TargetSlot = QStringLiteral("2");
-    }
-    void Image3MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
-    {
-        TargetSlot = QStringLiteral("3");
-    }
-    void Image4MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
-    {
-        TargetSlot = QStringLiteral("4");
-    }
-    void Image5MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
-    {
-        TargetSlot = QStringLiteral("5");
-    }
-    void Image6MouseMove(QObject *, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
-    {
-        TargetSlot = QStringLiteral("6");
-    }
+    /// Image1MouseMove ... Image6MouseMove in one: the pointer moved over a slot's picture, with
+    /// whatever buttons or keys held; that slot takes the next drop.
+    void ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y);
 
 protected:
     void WMDropFiles(const HDROP &drop) override;
