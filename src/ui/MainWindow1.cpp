@@ -18,9 +18,9 @@
 
 #include <QDateTime>
 
-#include <functional>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace quiltora {
 
@@ -87,7 +87,10 @@ TSpeedButton *makeButton(QWidget *parent, const char *name, QRect bounds, const 
 
 TMainForm1::TMainForm1()
 {
-    // The arrangement step inside this constructor reaches the window through the global.
+    // The arrangement step inside this constructor reaches the window through the global, and so
+    // does every later size change: with two main windows alive, one would resize the other.
+    if (MainForm1)
+        qFatal("A second main window while the first is alive: the global MainForm1 would name only one");
     MainForm1 = this;
     buildFromDescription();
     wireEvents();

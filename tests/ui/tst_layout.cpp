@@ -77,11 +77,16 @@ private slots:
     void savedBytesOfANewFile()
     {
         ScriptedDialogs dialogs;
-        TMainForm1 form;
-        fill(form, 1, photo1);
-        fill(form, 2, photo2);
+        // one main window at a time: the first goes before the program starts again
+        auto form = std::make_unique<TMainForm1>();
+        fill(*form, 1, photo1);
+        fill(*form, 2, photo2);
         const QString path = dir.filePath(QStringLiteral("new.plo"));
-        saveAs(form, dialogs, path);
+        saveAs(*form, dialogs, path);
+        QList<QPair<QString, QString>> saved;
+        for (int k : {1, 2})
+            saved << qMakePair(form->slotAt(k).path(), form->slotAt(k).captionText());
+        form.reset();
         QCOMPARE(dialogs.boxes.size(), 0);
         const QByteArray expected = "[SET]\r\n"
                                     "Layout=2x2y\r\n"
@@ -109,8 +114,8 @@ private slots:
         QCOMPARE(dialogs.boxes.size(), 0);
         QCOMPARE(downIndex(fresh), 0);
         for (int k : {1, 2}) {
-            QCOMPARE(fresh.slotAt(k).path(), form.slotAt(k).path());
-            QCOMPARE(fresh.slotAt(k).captionText(), form.slotAt(k).captionText());
+            QCOMPARE(fresh.slotAt(k).path(), saved[k - 1].first);
+            QCOMPARE(fresh.slotAt(k).captionText(), saved[k - 1].second);
             QVERIFY(fresh.slotAt(k).captionShown());
             QVERIFY(!fresh.Images[k - 1]->GetPicture().isEmpty());
         }
