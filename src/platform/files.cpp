@@ -93,25 +93,13 @@ QByteArray temporaryPrefix(const QByteArray &base)
 // it into place; the next save of that name clears such leftovers: regular files we own, no links.
 void removeStaleTemporaries(int folder, const QByteArray &base)
 {
-    const int listing = ::dup(folder);
-    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
     const QByteArray prefix = temporaryPrefix(base);
-    QList<QByteArray> stale;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+    for (const QByteArray &name : namesIn(folder)) {
         struct stat st;
-        if (name.startsWith(prefix) && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (name.startsWith(prefix) && ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            stale << name;
+            ::unlinkat(folder, name.constData(), 0);
     }
-    ::closedir(dir);
-    for (const QByteArray &name : std::as_const(stale))
-        ::unlinkat(folder, name.constData(), 0);
 }
 
 // The new content's file: unnamed while it is written, where the file system allows, so a run that
@@ -253,6 +241,26 @@ bool writeFreshFile(int folder, const QByteArray &name, QByteArrayView data, mod
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..")
         return false;
     return renameNewFileOver(folder, name, data, mode, nullptr);
+}
+
+QList<QByteArray> namesIn(int folder)
+{
+    QList<QByteArray> names;
+    // the listing reads through a descriptor of its own, which it closes
+    const int listing = ::dup(folder);
+    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
 }
 
 bool namesExistingFile(const QString &path)

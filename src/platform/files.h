@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <sys/types.h>
@@ -26,6 +27,9 @@ bool replaceFileContents(const QString &path, QByteArrayView data);
 /// whatever stood at name (a file, a link): nothing is ever written into what was there, and on
 /// failure it stays as it was. False for a folder of that name and any failure of the write.
 bool writeFreshFile(int folder, const QByteArray &name, QByteArrayView data, mode_t mode);
+
+/// The names in the open folder, "." and ".." left out.
+QList<QByteArray> namesIn(int folder);
 
 /// Whether path names something a save to it would replace: a file or a link, even one that leads
 /// nowhere; not a folder, and not nothing.

@@ -1,5 +1,7 @@
 #include "platform/filetime.h"
 
+#include "platform/uniquefd.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -11,22 +13,6 @@
 namespace quiltora {
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -63,7 +49,7 @@ std::optional<qint64> lastWriteTimeUtc(const QString &path)
     if (name.isEmpty() || name.contains('\0'))
         return std::nullopt;
     // Non-blocking so that a FIFO without a writer opens at once instead of waiting for one.
-    Descriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
         return std::nullopt;
     struct stat st = {};

@@ -30,28 +30,21 @@ namespace pictureio {
 ReadOnlyFile::ReadOnlyFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
+    int fd;
     do
-        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd_ < 0 && errno == EINTR);
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    fd_.reset(fd);
     struct stat status {};
-    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-        size_ = status.st_size;
-        return;
-    }
-    if (fd_ >= 0)
-        ::close(fd_);
-    throw Exception(QString::fromUtf16(texts::StreamReadError));
-}
-
-ReadOnlyFile::~ReadOnlyFile()
-{
-    ::close(fd_);
+    if (!fd_ || ::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw Exception(QString::fromUtf16(texts::StreamReadError));
+    size_ = status.st_size;
 }
 
 void ReadOnlyFile::readAt(qint64 offset, char *out, qint64 length) const
 {
     while (length > 0) {
-        const ssize_t n = ::pread(fd_, out, size_t(length), off_t(offset));
+        const ssize_t n = ::pread(fd_.get(), out, size_t(length), off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -3,6 +3,7 @@
 // The file readers behind Picture; nothing outside platform/picture*.cpp uses them.
 
 #include "platform/picture.h"
+#include "platform/uniquefd.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,17 +17,14 @@ namespace quiltora::pictureio {
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const QString &path); // throws StreamReadError
-    ~ReadOnlyFile();
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     qint64 size() const { return size_; }
     /// Reads length bytes at offset, or throws StreamReadError when the file has fewer.
     void readAt(qint64 offset, char *out, qint64 length) const;
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     qint64 size_ = 0;
 };
 

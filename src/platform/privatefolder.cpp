@@ -20,26 +20,6 @@ namespace {
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr qint64 MaxCopyBytes = 256LL * 1024 * 1024;
 
-// The names in a folder, read through its descriptor (the listing gets a descriptor of its own).
-QList<QByteArray> namesIn(int folder)
-{
-    QList<QByteArray> names;
-    const int listing = ::dup(folder);
-    DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return names;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
-    return names;
-}
-
 bool olderThan(const struct stat &st, std::chrono::seconds age)
 {
     return std::time(nullptr) - st.st_mtime > age.count();

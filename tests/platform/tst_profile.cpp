@@ -12,6 +12,7 @@
 
 using namespace quiltora;
 using quiltora::test::readFile;
+using quiltora::test::writeFile;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,12 +33,6 @@ Writes layoutWrites(const QString &layout, const QString &path1, const QString &
         writes.append({u"Image%1_Caption"_s.arg(slot), u"0000/00/00 00:00:00"_s});
     }
     return writes;
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 enum class Setup { Content, Missing, Fifo, Folder, Oversize, Binary, ReadOnly };
