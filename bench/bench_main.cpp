@@ -5,6 +5,7 @@
 //   quiltora-bench --startup NANOSECONDS  (internal) starts as the program does; prints the time from
 //                                          the given monotonic clock reading to the first paint
 #include "platform/application.h"
+#include "platform/jpegerrortrap.h"
 #include "platform/picture.h"
 #include "platform/texts.h"
 #include "support/boardfixture.h"
@@ -62,38 +63,52 @@ QImage photoLike(QSize size, bool noisy)
     return image;
 }
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
+// The bare decode the program's own is measured against: libjpeg at the same scale, row by row.
+// The steps that call libjpeg hold only plain data in their frames, as libjpeg may jump out of them.
+struct BareDecode {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorTrap trap{};
+    BareDecode() { cinfo.err = trap.install(); }
+    ~BareDecode() { jpeg_destroy_decompress(&cinfo); }
 };
 
-// The bare decode the program's own is measured against: libjpeg at the same scale, row by row.
+bool startBare(BareDecode &d, const QByteArray &bytes, int scaleEighths)
+{
+    if (setjmp(d.trap.jump))
+        return false;
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 (unsigned long)bytes.size());
+    jpeg_read_header(&d.cinfo, TRUE);
+    d.cinfo.scale_num = unsigned(scaleEighths);
+    d.cinfo.scale_denom = 8;
+    d.cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&d.cinfo);
+    return true;
+}
+
+bool readBare(BareDecode &d, uchar *bits, qsizetype bytesPerLine)
+{
+    if (setjmp(d.trap.jump))
+        return false;
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = bits + qsizetype(d.cinfo.output_scanline) * bytesPerLine;
+        jpeg_read_scanlines(&d.cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return true;
+}
+
 double bareDecodeMs(const QByteArray &bytes, int scaleEighths)
 {
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<ErrorManager *>(c->err)->jump, 1); };
     QElapsedTimer timer;
     timer.start();
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
+    BareDecode d;
+    if (!startBare(d, bytes, scaleEighths))
         return -1;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.scale_num = scaleEighths;
-    cinfo.scale_denom = 8;
-    cinfo.out_color_space = JCS_EXT_BGRX;
-    jpeg_start_decompress(&cinfo);
-    QImage out(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    QImage out(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
+    if (!readBare(d, out.bits(), out.bytesPerLine()))
+        return -1;
     return timer.nsecsElapsed() / 1e6;
 }
 

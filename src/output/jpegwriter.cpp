@@ -1,6 +1,7 @@
 #include "output/jpegwriter.h"
 
 #include "platform/failure.h"
+#include "platform/jpegerrortrap.h"
 #include "platform/texts.h"
 
 #include <csetjmp>
@@ -14,34 +15,16 @@ namespace quiltora {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void leaveOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
-}
-
-// Warnings have nowhere to go in a windowed program.
-void dropMessage(j_common_ptr) {}
-
 // Owns everything libjpeg touches, so that cleanup happens outside the frame libjpeg jumps back into.
 struct Compression {
     jpeg_compress_struct cinfo{};
-    ErrorManager error{};
+    JpegErrorTrap error{};
     unsigned char *initial = nullptr;
     unsigned long initialSize = 0;
     unsigned char *stream = nullptr;
     unsigned long streamSize = 0;
 
-    Compression()
-    {
-        cinfo.err = jpeg_std_error(&error.pub);
-        error.pub.error_exit = leaveOnError;
-        error.pub.output_message = dropMessage;
-    }
+    Compression() { cinfo.err = error.install(); }
     ~Compression()
     {
         jpeg_destroy_compress(&cinfo);
@@ -124,7 +107,7 @@ QByteArray encodeJpeg(const QImage &image, int quality)
     if (!c.initial)
         throw Exception(QString::fromUtf16(texts::JpegError).arg(int(JERR_OUT_OF_MEMORY)));
     if (!compress(c, pixels, quality))
-        throw Exception(QString::fromUtf16(texts::JpegError).arg(c.error.pub.msg_code));
+        throw Exception(QString::fromUtf16(texts::JpegError).arg(c.error.code()));
     return QByteArray(reinterpret_cast<const char *>(c.stream), static_cast<qsizetype>(c.streamSize));
 }
 

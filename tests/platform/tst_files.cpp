@@ -34,9 +34,7 @@ const QByteArray OldContent = "[SET]\r\nLayout=2x2y\r\n";
 
 bool writeFile(const QString &path, const QByteArray &data, mode_t mode)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush() &&
-           ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    return test::writeFile(path, data) && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 mode_t modeOf(const QString &path)

@@ -1,6 +1,8 @@
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
 
+#include "platform/jpegerrortrap.h"
+
 #include <QFile>
 
 #include <csetjmp>
@@ -12,16 +14,6 @@
 
 namespace quiltora::test {
 namespace {
-
-struct Trap {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void leave(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<Trap *>(info->err)->jump, 1);
-}
 
 struct Job {
     const uchar *rows;
@@ -36,7 +28,7 @@ struct Job {
     unsigned long outSize;
 };
 
-bool compress(jpeg_compress_struct *info, Trap *trap, Job *job)
+bool compress(jpeg_compress_struct *info, quiltora::JpegErrorTrap *trap, Job *job)
 {
     if (setjmp(trap->jump))
         return false;
@@ -63,9 +55,8 @@ bool compress(jpeg_compress_struct *info, Trap *trap, Job *job)
 QByteArray run(Job job)
 {
     jpeg_compress_struct info{};
-    Trap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = leave;
+    quiltora::JpegErrorTrap trap{};
+    info.err = trap.install();
     const bool ok = compress(&info, &trap, &job);
     jpeg_destroy_compress(&info);
     QByteArray result =

@@ -1,5 +1,7 @@
 #include "support/jpegstructure.h"
 
+#include "platform/jpegerrortrap.h"
+
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -152,29 +154,10 @@ QVector<int> standardQuantTable(bool chroma, int quality)
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void leaveOnError(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
-}
-void dropMessage(j_common_ptr) {}
-
-jpeg_error_mgr *install(ErrorManager &error)
-{
-    jpeg_std_error(&error.pub);
-    error.pub.error_exit = leaveOnError;
-    error.pub.output_message = dropMessage;
-    return &error.pub;
-}
-
 struct Decompression {
     jpeg_decompress_struct cinfo{};
-    ErrorManager error{};
-    Decompression() { cinfo.err = install(error); }
+    quiltora::JpegErrorTrap error{};
+    Decompression() { cinfo.err = error.install(); }
     ~Decompression() { jpeg_destroy_decompress(&cinfo); }
 };
 
@@ -206,11 +189,11 @@ bool readPixels(Decompression &d, uchar *bits, qsizetype bytesPerLine)
 
 struct Compression {
     jpeg_compress_struct cinfo{};
-    ErrorManager error{};
+    quiltora::JpegErrorTrap error{};
     unsigned char *initial = nullptr;
     unsigned char *stream = nullptr;
     unsigned long streamSize = 0;
-    Compression() { cinfo.err = install(error); }
+    Compression() { cinfo.err = error.install(); }
     ~Compression()
     {
         jpeg_destroy_compress(&cinfo);
