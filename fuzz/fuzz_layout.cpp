@@ -55,7 +55,8 @@ void makePictures(const QDir &dir)
     const QByteArray jpeg = makeJpeg(quarters({16, 12}));
     put(dir.filePath(QStringLiteral("tiny.bmp")), makeBmp(quarters({4, 3})));
     put(dir.filePath(QStringLiteral("tiny.jpg")), jpeg);
-    put(dir.filePath(QStringLiteral("turned.JPEG")), makeJpeg(quarters({16, 12}), 90, 6, ExifByteOrder::LittleEndian));
+    put(dir.filePath(QStringLiteral("turned.JPEG")),
+        makeJpeg(quarters({16, 12}), 90, 6, ExifByteOrder::LittleEndian));
     put(dir.filePath(QStringLiteral("cut.jpg")), jpeg.first(jpeg.size() / 2));
     put(dir.filePath(QStringLiteral("empty.bmp")), {});
     put(dir.filePath(QStringLiteral("empty.jpg")), {});
@@ -94,15 +95,15 @@ int expectedButton(const QByteArray &file)
 {
     const std::optional<QByteArray> code = profileRead(file, "SET", "Layout");
     for (int i = 0; code && i < int(arrangements().size()); ++i)
-        if (*code == QByteArrayView(arrangements()[std::size_t(i)].code.data(), arrangements()[std::size_t(i)].code.size()))
+        if (*code == QByteArrayView(arrangements()[std::size_t(i)].code.data(),
+                                    arrangements()[std::size_t(i)].code.size()))
             return i;
     return 0;
 }
 
 std::optional<Picture::Kind> kindByExtension(const QString &path)
 {
-    const QString extension = pathExtension(path);
-    return extension.isEmpty() ? std::nullopt : pictureKindForExtension(QStringView(extension).mid(1));
+    return pictureKindOf(path);
 }
 
 } // namespace

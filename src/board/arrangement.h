@@ -17,8 +17,8 @@ struct ArrangementGeometry {
     std::string_view code; // as stored in layout files
     QSize board;
     QSize tile;
-    bool sixSlots;                           // slots 5 and 6 are shown and placed
-    std::array<QPoint, SlotCount> places;    // slots 5 and 6 only count when sixSlots
+    bool sixSlots;                        // slots 5 and 6 are shown and placed
+    std::array<QPoint, SlotCount> places; // slots 5 and 6 only count when sixSlots
 };
 
 /// The four arrangements in the order of the left strip's buttons.
@@ -27,7 +27,10 @@ const ArrangementGeometry &geometryOf(Arrangement arrangement);
 
 /// The board lies at (32, 0) of the client area, which is the board plus a 32-pixel band each way.
 inline constexpr QPoint BoardOrigin{32, 0};
-constexpr QSize clientSizeForBoard(QSize board) { return board + QSize(32, 32); }
+constexpr QSize clientSizeForBoard(QSize board)
+{
+    return board + QSize(32, 32);
+}
 
 /// A caption's (left, top): 8 pixels in from its picture's left edge, 20 above the tile's bottom.
 constexpr QPoint captionPlace(const QRect &picture, int tileHeight)

@@ -5,23 +5,6 @@
 
 namespace quiltora {
 
-QString pathExtension(QStringView path)
-{
-    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < nameStart)
-        return {};
-    return path.mid(dot).toString();
-}
-
-bool isPhotoExtension(QStringView extension)
-{
-    for (QStringView accepted : {u".bmp", u".jpg", u".jpeg"})
-        if (extension.compare(accepted, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 std::optional<QString> cutToShiftJisBytes(const QString &path, qsizetype maxBytes)
 {
     const auto whole = toShiftJis(path);

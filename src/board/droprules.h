@@ -9,13 +9,6 @@ namespace quiltora {
 /// The longest dropped path kept, in bytes of its Shift-JIS form.
 inline constexpr qsizetype DroppedPathMaxBytes = 259;
 
-/// The extension of a path, dot included: from the last "." of its file name to the end; empty
-/// when the file name has no dot.
-QString pathExtension(QStringView path);
-
-/// ".bmp", ".jpg" and ".jpeg", in any letter case.
-bool isPhotoExtension(QStringView extension);
-
 /// The longest start of path whose Shift-JIS form has at most maxBytes bytes, never ending inside
 /// a character; nullopt when Shift-JIS cannot hold the path.
 std::optional<QString> cutToShiftJisBytes(const QString &path, qsizetype maxBytes);

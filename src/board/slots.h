@@ -5,10 +5,6 @@
 
 namespace quiltora {
 
-/// Loads a picture by its path's extension: "bmp" a bitmap, "jpg" and "jpeg" a JPEG; any other
-/// extension fails. Throws quiltora::Exception.
-Picture loadPictureFile(const QString &path);
-
 /// One slot of the board: its state lives in its picture and caption controls.
 class Slot {
 public:
@@ -18,7 +14,7 @@ public:
     void setPath(const QString &path) { picture_->SetHint(path); }
     /// The new picture replaces the shown one only when it was read completely; a failure goes to
     /// the caller and leaves the slot as it was.
-    void loadPicture(const QString &path) { picture_->SetPicture(loadPictureFile(path)); }
+    void loadPicture(const QString &path) { picture_->SetPicture(Picture::load(path)); }
     void emptyPicture() { picture_->SetPicture({}); }
     QString captionText() const { return caption_->Caption(); }
     void setCaptionText(const QString &text) { caption_->SetCaption(text); }

@@ -44,13 +44,10 @@ public:
     void showFile(const QString &path)
     {
         clear();
-        const QFileInfo info(path);
-        const auto kind = pictureKindForExtension(info.suffix());
-        if (!kind || !info.isFile())
+        if (!pictureKindOf(path) || !QFileInfo(path).isFile())
             return;
         try {
-            const Picture picture =
-                *kind == Picture::Kind::Bitmap ? Picture::loadBitmap(path) : Picture::loadJpeg(path);
+            const Picture picture = Picture::load(path);
             const QSize size = picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
             const QImage image = picture.rendered(size);
             if (!image.isNull())

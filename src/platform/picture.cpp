@@ -82,6 +82,14 @@ Picture::Picture() = default;
 
 Picture::Picture(std::shared_ptr<Data> data) : d_(std::move(data)) {}
 
+Picture Picture::load(const QString &path)
+{
+    const auto kind = pictureKindOf(path);
+    if (!kind)
+        throw Exception(QString::fromUtf16(texts::UnknownPictureExtension).arg(path));
+    return *kind == Kind::Bitmap ? loadBitmap(path) : loadJpeg(path);
+}
+
 Picture Picture::loadBitmap(const QString &path)
 {
     const pictureio::ReadOnlyFile file(path);
@@ -209,12 +217,22 @@ QSize Picture::decodedSize() const
     return d_ && !d_->source.isNull() ? d_->source.size() : QSize();
 }
 
-std::optional<Picture::Kind> pictureKindForExtension(QStringView extension)
+QString pathExtension(QStringView path)
 {
-    if (extension.compare(u"bmp", Qt::CaseInsensitive) == 0)
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < nameStart)
+        return {};
+    return path.mid(dot).toString();
+}
+
+std::optional<Picture::Kind> pictureKindOf(QStringView path)
+{
+    const QString extension = pathExtension(path);
+    if (extension.compare(u".bmp", Qt::CaseInsensitive) == 0)
         return Picture::Kind::Bitmap;
-    if (extension.compare(u"jpg", Qt::CaseInsensitive) == 0 ||
-        extension.compare(u"jpeg", Qt::CaseInsensitive) == 0)
+    if (extension.compare(u".jpg", Qt::CaseInsensitive) == 0 ||
+        extension.compare(u".jpeg", Qt::CaseInsensitive) == 0)
         return Picture::Kind::Jpeg;
     return std::nullopt;
 }

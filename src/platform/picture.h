@@ -24,6 +24,9 @@ public:
 
     Picture();
 
+    /// Reads the picture at path by the format its extension names (pictureKindOf). Throws
+    /// quiltora::Exception with the text the user sees, also for an extension of no picture.
+    static Picture load(const QString &path);
     /// Reads a Windows bitmap. Throws quiltora::Exception with the text the user sees.
     static Picture loadBitmap(const QString &path);
     /// Reads a JPEG's header and keeps the file's bytes. Throws quiltora::Exception.
@@ -66,8 +69,13 @@ private:
     std::shared_ptr<Data> d_;
 };
 
-/// "bmp" gives Bitmap, "jpg" and "jpeg" give Jpeg, in any letter case (no dot); else nothing.
-std::optional<Picture::Kind> pictureKindForExtension(QStringView extension);
+/// The extension of a path, dot included: from the last "." of its file name to the end; empty
+/// when the file name has no dot.
+QString pathExtension(QStringView path);
+
+/// The picture format a path names by its extension alone: ".bmp" a bitmap, ".jpg" and ".jpeg" a
+/// JPEG, in any letter case; any other extension, or none, names no picture the program reads.
+std::optional<Picture::Kind> pictureKindOf(QStringView path);
 
 /// The largest side a tile ever draws a picture at, in either shape (320 x 240 or 240 x 320).
 inline constexpr int PictureCoverSide = 320;

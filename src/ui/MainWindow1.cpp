@@ -315,7 +315,7 @@ void TMainForm1::WMDropFiles(const HDROP &drop)
     const auto path = cutToShiftJisBytes(dropped, DroppedPathMaxBytes);
     if (!path)
         throw Exception(QString::fromUtf16(texts::NameNotShiftJis).arg(dropped));
-    if (!isPhotoExtension(pathExtension(*path)))
+    if (!pictureKindOf(*path))
         return;
     const auto time = fileDosDateTime(*path);
     if (!time)

@@ -8,32 +8,6 @@ using namespace Qt::StringLiterals;
 class TestDropRules : public QObject {
     Q_OBJECT
 private slots:
-    void extension_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<bool>("photo");
-        QTest::newRow("mixed case") << "/home/u/photo.Jpeg" << ".Jpeg" << true;
-        QTest::newRow("capitals") << "/PHOTO.JPG" << ".JPG" << true;
-        QTest::newRow("last dot counts") << "/a.jpg.txt" << ".txt" << false;
-        QTest::newRow("dot in a folder only") << "/trip.jpg/a" << "" << false;
-        QTest::newRow("dotted folder, plain name") << "/v1.2/photo" << "" << false;
-        QTest::newRow("dotted folder, named file") << "/v1.2/photo.bmp" << ".bmp" << true;
-        QTest::newRow("dot at the end") << "/photo." << "." << false;
-        QTest::newRow("name that is an extension") << "/.jpg" << ".jpg" << true;
-        QTest::newRow("no folder") << "a.jpeg" << ".jpeg" << true;
-        QTest::newRow("near miss") << "/a.jpe" << ".jpe" << false;
-        QTest::newRow("empty") << "" << "" << false;
-    }
-    void extension()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, extension);
-        QFETCH(bool, photo);
-        QCOMPARE(pathExtension(path), extension);
-        QCOMPARE(isPhotoExtension(pathExtension(path)), photo);
-    }
-
     void cutToBytes_data()
     {
         QTest::addColumn<QString>("path");

@@ -172,26 +172,54 @@ class TestPicture : public QObject {
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
-    void kindForExtension_data()
+    void kindByExtension_data()
     {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<int>("kind"); // -1: none
         const int bitmap = int(Picture::Kind::Bitmap), jpeg = int(Picture::Kind::Jpeg);
-        QTest::newRow("bmp") << "bmp" << bitmap;
-        QTest::newRow("BMP") << "BMP" << bitmap;
-        QTest::newRow("Jpg") << "Jpg" << jpeg;
-        QTest::newRow("JPEG") << "JPEG" << jpeg;
-        QTest::newRow("jpe") << "jpe" << -1;
-        QTest::newRow("png") << "png" << -1;
-        QTest::newRow("with dot") << ".jpg" << -1;
-        QTest::newRow("trailing blank") << "bmp " << -1;
-        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("bmp") << "/a.bmp"
+                             << ".bmp" << bitmap;
+        QTest::newRow("BMP") << "/a.BMP"
+                             << ".BMP" << bitmap;
+        QTest::newRow("Jpg") << "/a.Jpg"
+                             << ".Jpg" << jpeg;
+        QTest::newRow("JPEG") << "/a.JPEG"
+                              << ".JPEG" << jpeg;
+        QTest::newRow("mixed case") << "/home/u/photo.Jpeg"
+                                    << ".Jpeg" << jpeg;
+        QTest::newRow("capitals") << "/PHOTO.JPG"
+                                  << ".JPG" << jpeg;
+        QTest::newRow("jpe") << "/a.jpe"
+                             << ".jpe" << -1;
+        QTest::newRow("png") << "/a.png"
+                             << ".png" << -1;
+        QTest::newRow("last dot counts") << "/a.jpg.txt"
+                                         << ".txt" << -1;
+        QTest::newRow("dot in a folder only") << "/trip.jpg/a"
+                                              << "" << -1;
+        QTest::newRow("dotted folder, plain name") << "/v1.2/photo"
+                                                   << "" << -1;
+        QTest::newRow("dotted folder, named file") << "/v1.2/photo.bmp"
+                                                   << ".bmp" << bitmap;
+        QTest::newRow("dot at the end") << "/photo."
+                                        << "." << -1;
+        QTest::newRow("name that is an extension") << "/.jpg"
+                                                   << ".jpg" << jpeg;
+        QTest::newRow("no folder") << "a.jpeg"
+                                   << ".jpeg" << jpeg;
+        QTest::newRow("trailing blank") << "/a.bmp "
+                                        << ".bmp " << -1;
+        QTest::newRow("empty") << ""
+                               << "" << -1;
     }
-    void kindForExtension()
+    void kindByExtension()
     {
+        QFETCH(QString, path);
         QFETCH(QString, extension);
         QFETCH(int, kind);
-        const auto found = quiltora::pictureKindForExtension(extension);
+        QCOMPARE(quiltora::pathExtension(path), extension);
+        const auto found = quiltora::pictureKindOf(path);
         QCOMPARE(found ? int(*found) : -1, kind);
     }
 
