@@ -1,5 +1,8 @@
 #include "layout/layoutfile.h"
 
+#include "platform/dialogs.h"
+#include "platform/texts.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,6 +37,40 @@ QString resolveStoredPath(const QString &stored, const QString &layoutFile)
     if (stored.isEmpty() || QDir::isAbsolutePath(stored))
         return stored;
     return QDir::cleanPath(QFileInfo(layoutFile).absoluteDir().filePath(stored));
+}
+
+void LayoutFile::save(std::optional<Arrangement> arrangement, const std::vector<Slot> &board)
+{
+    const QString section = QString::fromUtf16(LayoutSection);
+    if (arrangement)
+        ini_.WriteString(section, QString::fromUtf16(LayoutKey), codeOf(*arrangement));
+    for (int k = 1; k <= int(board.size()); ++k) {
+        ini_.WriteString(section, pathKey(k), board[size_t(k - 1)].path());
+        ini_.WriteString(section, captionKey(k), board[size_t(k - 1)].captionText());
+    }
+    // All values land on disk together, or none do.
+    ini_.UpdateFile();
+}
+
+std::optional<Arrangement> LayoutFile::arrangement() const
+{
+    return arrangementForCode(
+        ini_.ReadString(QString::fromUtf16(LayoutSection), QString::fromUtf16(LayoutKey), {}));
+}
+
+void LayoutFile::restoreSlot(int k, Slot slot) const
+{
+    const QString section = QString::fromUtf16(LayoutSection);
+    try {
+        slot.setPath(resolveStoredPath(ini_.ReadString(section, pathKey(k), slot.path()), ini_.FileName()));
+        if (!slot.path().isEmpty())
+            slot.loadPicture(slot.path());
+        slot.setCaptionText(ini_.ReadString(section, captionKey(k), slot.captionText()));
+        slot.showCaption(!slot.captionText().isEmpty());
+    } catch (...) {
+        ShowMessage(QString::fromUtf16(texts::NotFound).arg(slot.path()));
+        slot.setPath({});
+    }
 }
 
 } // namespace quiltora

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "board/arrangement.h"
+#include "board/slots.h"
+#include "platform/profile.h"
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace quiltora {
 
@@ -19,5 +22,27 @@ QString codeOf(Arrangement arrangement);
 
 /// A stored path as the program opens it: a relative one is taken from the layout file's folder.
 QString resolveStoredPath(const QString &stored, const QString &layoutFile);
+
+/// A layout file for one command: what the save writes and the load reads back, in section SET.
+class LayoutFile {
+public:
+    explicit LayoutFile(const QString &path) : ini_(path) {}
+
+    /// Writes the arrangement's code (when one is down) and, for each slot in order (1 to 6), its
+    /// path and caption text; then the file is replaced at once, every value or none. Throws
+    /// Exception("%s に書き込めません") or, for a value a layout file cannot hold, ValueNotShiftJis.
+    void save(std::optional<Arrangement> arrangement, const std::vector<Slot> &board);
+
+    /// The arrangement stored, when its code is one of the four, compared byte for byte.
+    std::optional<Arrangement> arrangement() const;
+
+    /// Slot k's restore step: its path and picture, then its caption text and shown state, each
+    /// value read with the slot's own as default. Any failure there ends the step: the message
+    /// "<path> が見つかりませんでした." is shown, then the slot's path is emptied.
+    void restoreSlot(int k, Slot slot) const;
+
+private:
+    TIniFile ini_;
+};
 
 } // namespace quiltora

@@ -9,7 +9,6 @@
 #include "platform/files.h"
 #include "platform/filetime.h"
 #include "platform/mail.h"
-#include "platform/profile.h"
 #include "platform/regional.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
@@ -18,8 +17,6 @@
 
 #include <QDateTime>
 
-#include <QFile>
-#include <QFileInfo>
 #include <functional>
 
 namespace quiltora {
@@ -356,41 +353,22 @@ void TMainForm1::SpeedButton1Click(QObject *)
 {
     if (!SaveDialog1.Execute())
         return;
-    TIniFile ini(SaveDialog1.FileName);
-    const QString section = QString::fromUtf16(LayoutSection);
-    if (const auto arrangement = CurrentArrangement())
-        ini.WriteString(section, QString::fromUtf16(LayoutKey), codeOf(*arrangement));
-    for (int k = 1; k <= SlotCount; ++k) {
-        const Slot slot = slotAt(k);
-        ini.WriteString(section, pathKey(k), slot.path());
-        ini.WriteString(section, captionKey(k), slot.captionText());
-    }
-    // All values land on disk together, or none do.
-    ini.UpdateFile();
+    std::vector<Slot> board;
+    for (int k = 1; k <= SlotCount; ++k)
+        board.push_back(slotAt(k));
+    LayoutFile(SaveDialog1.FileName).save(CurrentArrangement(), board);
 }
 
 void TMainForm1::SpeedButton0Click(QObject *)
 {
     if (!OpenDialog1.Execute())
         return;
-    const TIniFile ini(OpenDialog1.FileName);
-    const QString section = QString::fromUtf16(LayoutSection);
-    if (const auto stored = arrangementForCode(ini.ReadString(section, QString::fromUtf16(LayoutKey), {})))
+    const LayoutFile layout(OpenDialog1.FileName);
+    if (const auto stored = layout.arrangement())
         ArrangementButtons[static_cast<std::size_t>(*stored)]->setChecked(true);
     SpeedButton10Click(this);
-    for (int k = 1; k <= SlotCount; ++k) {
-        Slot slot = slotAt(k);
-        try {
-            slot.setPath(resolveStoredPath(ini.ReadString(section, pathKey(k), slot.path()), ini.FileName()));
-            if (!slot.path().isEmpty())
-                slot.loadPicture(slot.path());
-            slot.setCaptionText(ini.ReadString(section, captionKey(k), slot.captionText()));
-            slot.showCaption(!slot.captionText().isEmpty());
-        } catch (...) {
-            ShowMessage(QString::fromUtf16(texts::NotFound).arg(slot.path()));
-            slot.setPath({});
-        }
-    }
+    for (int k = 1; k <= SlotCount; ++k)
+        layout.restoreSlot(k, slotAt(k));
 }
 
 void TMainForm1::SpeedButton4Click(QObject *)
