@@ -41,8 +41,8 @@ int main(int argc, char **argv)
         return 1;
     }
     if (icon.size() != QSize(size, size)) {
-        std::fprintf(stderr, "%s: %s is %d x %d, not %d x %d\n", argv[0], argv[1], icon.width(), icon.height(),
-                     size, size);
+        std::fprintf(stderr, "%s: %s is %d x %d, not %d x %d\n", argv[0], argv[1], icon.width(),
+                     icon.height(), size, size);
         return 1;
     }
     if (!icon.save(QString::fromLocal8Bit(argv[2]), "PNG")) {

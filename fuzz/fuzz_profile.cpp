@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool sameEntry = section.compare(otherSection, Qt::CaseInsensitive) == 0 &&
                            key.compare(otherKey, Qt::CaseInsensitive) == 0;
     if (!sameEntry)
-        FUZZ_CHECK(profileRead(written, otherSection, otherKey) == profileRead(content, otherSection, otherKey));
+        FUZZ_CHECK(profileRead(written, otherSection, otherKey) ==
+                   profileRead(content, otherSection, otherKey));
     if (trimmedBlanks(value) == value)
         FUZZ_CHECK(profileWrite(written, section, key, value) == written);
     return 0;

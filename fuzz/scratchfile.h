@@ -27,7 +27,8 @@ public:
     const QString &write(QByteArrayView bytes)
     {
         QFile file(path_);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), bytes.size()) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes.data(), bytes.size()) != bytes.size())
             std::abort();
         return path_;
     }

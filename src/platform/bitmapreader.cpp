@@ -74,7 +74,7 @@ public:
     {
         if (pos_ == end_)
             refill();
-        return buffer_[pos_++];
+        return buffer_[size_t(pos_++)];
     }
     void skip(qint64 n)
     {
@@ -179,7 +179,7 @@ Format readFormat(const ReadOnlyFile &file, qint64 &dataOffset)
             headerEnd += f.compression == AlphaBitfields ? 16 : 12;
         }
         for (int i = 0; i < 3; ++i)
-            f.channels[i] = Channel(le32(&masks[4 * i]));
+            f.channels[size_t(i)] = Channel(le32(&masks[size_t(4 * i)]));
     } else if (f.bits == 16) {
         f.channels = {Channel(0x7c00), Channel(0x03e0), Channel(0x001f)};
     } else if (f.bits == 32) {
@@ -194,11 +194,11 @@ Format readFormat(const ReadOnlyFile &file, qint64 &dataOffset)
         // a palette that runs into the pixel data is cut there
         const qint64 count =
             std::min<qint64>({colours ? colours : 1u << f.bits, 256, (dataOffset - headerEnd) / entryBytes});
-        std::vector<uchar> entries(count * entryBytes);
+        std::vector<uchar> entries(size_t(count * entryBytes));
         file.readAt(headerEnd, reinterpret_cast<char *>(entries.data()), qint64(entries.size()));
         for (qint64 i = 0; i < count; ++i) {
-            const uchar *e = &entries[i * entryBytes];
-            f.palette[i] = qRgb(e[2], e[1], e[0]);
+            const uchar *e = &entries[size_t(i * entryBytes)];
+            f.palette[size_t(i)] = qRgb(e[2], e[1], e[0]);
         }
     }
     return f;
@@ -282,7 +282,7 @@ void readRunLength(const ReadOnlyFile &file, const Format &f, qint64 dataOffset,
         if (line) {
             const qint64 end = std::min(x + count, f.width);
             for (qint64 k = (x + stepX - 1) / stepX * stepX; k < end; k += stepX)
-                line[k / stepX] = f.palette[indexAt(k - x)];
+                line[k / stepX] = f.palette[size_t(indexAt(k - x))];
         }
         x += count;
     };
@@ -306,9 +306,10 @@ void readRunLength(const ReadOnlyFile &file, const Format &f, qint64 dataOffset,
             std::array<uchar, 255> pixels;
             const int bytes = four ? (code + 1) / 2 : code;
             for (int i = 0; i < bytes; ++i)
-                pixels[i] = in.byte();
+                pixels[size_t(i)] = in.byte();
             paint(code, [&](qint64 i) {
-                return four ? (i % 2 ? pixels[i / 2] & 15 : pixels[i / 2] >> 4) : pixels[i];
+                return four ? (i % 2 ? pixels[size_t(i / 2)] & 15 : pixels[size_t(i / 2)] >> 4)
+                            : pixels[size_t(i)];
             });
             if (bytes % 2)
                 in.skip(1);

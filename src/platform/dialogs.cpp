@@ -105,7 +105,7 @@ public:
         box.setEscapeButton(buttons.value(request.escapeButton));
         centreOnScreen(&box);
         box.exec();
-        const int chosen = buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
+        const auto chosen = int(buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
         return chosen < 0 ? request.escapeButton : chosen;
     }
 

@@ -5,7 +5,7 @@
 #include "platform/shiftjis.h"
 #include "platform/texts.h"
 
-#include <vector>
+#include <QList>
 
 namespace quiltora {
 
@@ -79,11 +79,11 @@ Line parseLine(QByteArrayView c, qsizetype begin)
     return line;
 }
 
-std::vector<Line> parse(QByteArrayView c)
+QList<Line> parse(QByteArrayView c)
 {
-    std::vector<Line> lines;
+    QList<Line> lines;
     for (qsizetype at = 0; at < c.size(); at = lines.back().end)
-        lines.push_back(parseLine(c, at));
+        lines.append(parseLine(c, at));
     return lines;
 }
 
@@ -121,10 +121,10 @@ struct Found {
     qsizetype lastEntry = -1;
 };
 
-Found find(QByteArrayView c, const std::vector<Line> &lines, QByteArrayView section, QByteArrayView key)
+Found find(QByteArrayView c, const QList<Line> &lines, QByteArrayView section, QByteArrayView key)
 {
     Found f;
-    const qsizetype count = qsizetype(lines.size());
+    const qsizetype count = lines.size();
     for (qsizetype i = 0; i < count && f.header < 0; ++i)
         if (lines[i].kind == Line::Header && sameName(nameOf(c, lines[i]), section))
             f.header = i;
@@ -154,7 +154,7 @@ QByteArray closingLineEnd(QByteArrayView c)
 
 std::optional<QByteArray> profileRead(QByteArrayView content, QByteArrayView section, QByteArrayView key)
 {
-    const std::vector<Line> lines = parse(content);
+    const QList<Line> lines = parse(content);
     const Found f = find(content, lines, section, key);
     if (f.entry < 0)
         return std::nullopt;
@@ -169,7 +169,7 @@ std::optional<QByteArray> profileRead(QByteArrayView content, QByteArrayView sec
 QByteArray profileWrite(QByteArrayView content, QByteArrayView section, QByteArrayView key,
                         QByteArrayView value)
 {
-    const std::vector<Line> lines = parse(content);
+    const QList<Line> lines = parse(content);
     const Found f = find(content, lines, section, key);
     QByteArray out = content.toByteArray();
 

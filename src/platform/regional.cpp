@@ -178,7 +178,7 @@ QString dateText(const QString &pattern, const QString &separator, const CivilTi
         const qsizetype count = t.text.size();
         switch (t.text[0].unicode()) {
         case u'y':
-            out += count >= 3 ? number(c.year, 4) : number(c.year % 100, count);
+            out += count >= 3 ? number(c.year, 4) : number(c.year % 100, int(count));
             break;
         case u'M':
             out += number(c.month, count >= 2 ? 2 : 1);

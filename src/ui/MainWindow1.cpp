@@ -210,7 +210,7 @@ void TMainForm1::buildFromDescription()
     Label6 = caption("Label6", {328, 700});
     Images = {Image1, Image2, Image3, Image4, Image5, Image6};
     Labels = {Label1, Label2, Label3, Label4, Label5, Label6};
-    for (int k = 0; k < SlotCount; ++k) {
+    for (std::size_t k = 0; k < Images.size(); ++k) {
         Labels[k]->followPicture(Images[k]);
         Images[k]->setAccessibleName(QString::fromUtf16(texts::SlotName).arg(k + 1));
         Images[k]->EmptyDescription = QString::fromUtf16(texts::EmptySlot);
@@ -253,9 +253,9 @@ void TMainForm1::wireEvents()
 
 void TMainForm1::ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
 {
-    for (int k = 1; k <= SlotCount; ++k)
-        if (Images[k - 1] == sender)
-            TargetSlot = QString::number(k);
+    for (std::size_t k = 0; k < Images.size(); ++k)
+        if (Images[k] == sender)
+            TargetSlot = QString::number(k + 1);
 }
 
 std::optional<Arrangement> TMainForm1::CurrentArrangement() const
@@ -275,7 +275,7 @@ void TMainForm1::SpeedButton10Click(QObject *)
 
     Panel0->SetWidth(g.board.width());
     Panel0->SetHeight(g.board.height());
-    for (int k = 0; k < (g.sixSlots ? 6 : 4); ++k)
+    for (std::size_t k = 0; k < (g.sixSlots ? 6u : 4u); ++k)
         Images[k]->setGeometry(QRect(g.places[k], g.tile));
     if (g.sixSlots) {
         Image5->show();
@@ -291,7 +291,7 @@ void TMainForm1::SpeedButton10Click(QObject *)
     Shape3->setGeometry(Image3->geometry());
     Shape6->setGeometry(Image6->geometry());
     const int tileHeight = Image1->height();
-    for (int k = 0; k < SlotCount; ++k)
+    for (std::size_t k = 0; k < Images.size(); ++k)
         Labels[k]->move(captionPlace(Images[k]->geometry(), tileHeight));
     repaint();
 }

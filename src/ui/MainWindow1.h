@@ -74,7 +74,7 @@ public:
     /// The arrangement whose button is down.
     std::optional<Arrangement> CurrentArrangement() const;
     /// Slot k, 1 to 6.
-    Slot slotAt(int k) const { return Slot(Images[k - 1], Labels[k - 1]); }
+    Slot slotAt(int k) const { return Slot(Images[std::size_t(k - 1)], Labels[std::size_t(k - 1)]); }
 
     void SpeedButton10Click(QObject *sender);
     void SpeedButton5Click(QObject *sender);

@@ -118,10 +118,9 @@ int largestChannelDifference(QRgb a, QRgb b)
 
 Q_DECLARE_METATYPE(JpegDeviation)
 
-class TestJpegWriter : public QObject
-{
+class TestJpegWriter : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void fixedSettings_data()
     {
         QTest::addColumn<QSize>("size");

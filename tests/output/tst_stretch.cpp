@@ -24,10 +24,9 @@ QImage markedSource(QSize size, QImage::Format format)
 
 } // namespace
 
-class TestStretch : public QObject
-{
+class TestStretch : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void mergesAndRepeats_data()
     {
         QTest::addColumn<QSize>("source");

@@ -15,7 +15,8 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("program failure gets a full stop") << 0 << QStringLiteral("ファイル /x を作成できません.");
+        QTest::newRow("program failure gets a full stop")
+            << 0 << QStringLiteral("ファイル /x を作成できません.");
         QTest::newRow("other exception shows empty text") << 1 << QString();
         QTest::newRow("thrown int shows empty text") << 2 << QString();
     }

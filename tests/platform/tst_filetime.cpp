@@ -16,8 +16,7 @@ using quiltora::DosDateTime;
 Q_DECLARE_METATYPE(CivilTime)
 Q_DECLARE_METATYPE(std::optional<DosDateTime>)
 
-namespace
-{
+namespace {
 
 DosDateTime dos(int year, int month, int day, int hour, int minute, int second)
 {

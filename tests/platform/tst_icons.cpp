@@ -13,10 +13,10 @@ namespace {
 
 // The sixteen colours of the classic desktop palette; the icons use nothing else.
 const QSet<QRgb> classicPalette = {
-    qRgb(0, 0, 0),       qRgb(255, 255, 255), qRgb(192, 192, 192), qRgb(128, 128, 128),
-    qRgb(255, 0, 0),     qRgb(128, 0, 0),     qRgb(255, 255, 0),   qRgb(128, 128, 0),
-    qRgb(0, 255, 0),     qRgb(0, 128, 0),     qRgb(0, 255, 255),   qRgb(0, 128, 128),
-    qRgb(0, 0, 255),     qRgb(0, 0, 128),     qRgb(255, 0, 255),   qRgb(128, 0, 128),
+    qRgb(0, 0, 0),   qRgb(255, 255, 255), qRgb(192, 192, 192), qRgb(128, 128, 128),
+    qRgb(255, 0, 0), qRgb(128, 0, 0),     qRgb(255, 255, 0),   qRgb(128, 128, 0),
+    qRgb(0, 255, 0), qRgb(0, 128, 0),     qRgb(0, 255, 255),   qRgb(0, 128, 128),
+    qRgb(0, 0, 255), qRgb(0, 0, 128),     qRgb(255, 0, 255),   qRgb(128, 0, 128),
 };
 
 // The icon theme as `cmake --install` laid it out for this test (see tests/CMakeLists.txt).

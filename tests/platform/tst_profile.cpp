@@ -1,7 +1,7 @@
 #include "platform/failure.h"
-#include "support/testfiles.h"
 #include "platform/profile.h"
 #include "platform/texts.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,8 +110,8 @@ private slots:
             << QByteArray("[SET]\r\nK=" + a2100 + "\r\n") << QByteArray("SET") << QByteArray("K") << true
             << a2100.left(2047);
         QTest::newRow("value ends at its first zero")
-            << QByteArray("[SET]\r\nK=ab") + '\0' + "cd\r\n" << QByteArray("SET") << QByteArray("K") << true
-            << QByteArray("ab");
+            << QByteArray("[SET]\r\nK=ab") + '\0' + "cd\r\n"
+            << QByteArray("SET") << QByteArray("K") << true << QByteArray("ab");
         QTest::newRow("cut inside a double-byte character")
             << QByteArray("[SET]\r\nK=" + a2046 + "\x82\xa0" + "b\r\n") << QByteArray("SET")
             << QByteArray("K") << true << a2046;
@@ -223,21 +223,22 @@ private slots:
         QVERIFY(!QFile::exists(path)); // nothing on disk before the flush
         QCOMPARE(ini.ReadString("SET", "Image2_FilePath", "default"), "/home/u/b.JPG");
         ini.UpdateFile();
-        QCOMPARE(readFile(path), QByteArray("[SET]\r\n"
-                                           "Layout=2x2y\r\n"
-                                           "Image1_FilePath=/home/u/\x8e\xca\x90\x5e/\x97\xb7\x8d\x73\x81\x60"
-                                           "1.jpg\r\n"
-                                           "Image1_Caption=2024/05/01 10:00:00\r\n"
-                                           "Image2_FilePath=/home/u/b.JPG\r\n"
-                                           "Image2_Caption=2024/05/02 11:00:00\r\n"
-                                           "Image3_FilePath=\r\n"
-                                           "Image3_Caption=0000/00/00 00:00:00\r\n"
-                                           "Image4_FilePath=\r\n"
-                                           "Image4_Caption=0000/00/00 00:00:00\r\n"
-                                           "Image5_FilePath=\r\n"
-                                           "Image5_Caption=0000/00/00 00:00:00\r\n"
-                                           "Image6_FilePath=\r\n"
-                                           "Image6_Caption=0000/00/00 00:00:00\r\n"));
+        QCOMPARE(readFile(path),
+                 QByteArray("[SET]\r\n"
+                            "Layout=2x2y\r\n"
+                            "Image1_FilePath=/home/u/\x8e\xca\x90\x5e/\x97\xb7\x8d\x73\x81\x60"
+                            "1.jpg\r\n"
+                            "Image1_Caption=2024/05/01 10:00:00\r\n"
+                            "Image2_FilePath=/home/u/b.JPG\r\n"
+                            "Image2_Caption=2024/05/02 11:00:00\r\n"
+                            "Image3_FilePath=\r\n"
+                            "Image3_Caption=0000/00/00 00:00:00\r\n"
+                            "Image4_FilePath=\r\n"
+                            "Image4_Caption=0000/00/00 00:00:00\r\n"
+                            "Image5_FilePath=\r\n"
+                            "Image5_Caption=0000/00/00 00:00:00\r\n"
+                            "Image6_FilePath=\r\n"
+                            "Image6_Caption=0000/00/00 00:00:00\r\n"));
     }
 
     void saveOverKeepsEverythingElse()
@@ -276,22 +277,22 @@ private slots:
             ini.WriteString("SET", key, value);
         ini.UpdateFile();
         QCOMPARE(readFile(path), head +
-                                    "image2_caption = 2024/05/02 11:00:00 \r\n"
-                                    "LAYOUT=2x2y\r\n"
-                                    "; kept comment\r\n"
-                                    "Extra=stay\r\n"
-                                    "Image1_FilePath=/home/u/a.jpg\r\n"
-                                    "Image1_Caption=2024/05/01 10:00:00\n"
-                                    "Image2_FilePath=/home/u/b.jpg\r\n"
-                                    "Image3_FilePath=\r\n"
-                                    "Image3_Caption=0000/00/00 00:00:00\r\n"
-                                    "Image4_Caption=0000/00/00 00:00:00\r\n"
-                                    "Image4_FilePath=\r\n"
-                                    "IMAGE5_FILEPATH=\r\n"
-                                    "Image5_Caption=0000/00/00 00:00:00\r\n"
-                                    "Image6_FilePath=\r\n"
-                                    "Image6_Caption=0000/00/00 00:00:00\r\n" +
-                                    tail);
+                                     "image2_caption = 2024/05/02 11:00:00 \r\n"
+                                     "LAYOUT=2x2y\r\n"
+                                     "; kept comment\r\n"
+                                     "Extra=stay\r\n"
+                                     "Image1_FilePath=/home/u/a.jpg\r\n"
+                                     "Image1_Caption=2024/05/01 10:00:00\n"
+                                     "Image2_FilePath=/home/u/b.jpg\r\n"
+                                     "Image3_FilePath=\r\n"
+                                     "Image3_Caption=0000/00/00 00:00:00\r\n"
+                                     "Image4_Caption=0000/00/00 00:00:00\r\n"
+                                     "Image4_FilePath=\r\n"
+                                     "IMAGE5_FILEPATH=\r\n"
+                                     "Image5_Caption=0000/00/00 00:00:00\r\n"
+                                     "Image6_FilePath=\r\n"
+                                     "Image6_Caption=0000/00/00 00:00:00\r\n" +
+                                     tail);
     }
 
     void readString_data()

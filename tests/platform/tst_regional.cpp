@@ -8,8 +8,7 @@ using quiltora::RegionalSettings;
 Q_DECLARE_METATYPE(RegionalSettings)
 Q_DECLARE_METATYPE(CivilTime)
 
-namespace
-{
+namespace {
 
 RegionalSettings settings(QString pattern, QString dateSeparator, QString timeSeparator,
                           bool leadingZeroHours = false)

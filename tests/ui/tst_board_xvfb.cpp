@@ -53,7 +53,7 @@ private slots:
                 continue; // one empty slot keeps its placeholder
             const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(k));
             QVERIFY(writeFile(path, makeJpeg(scene(k % 2 ? QSize(1600, 1200) : QSize(1200, 1600), k * 50), 90,
-                                                k == 6 ? std::optional<int>(6) : std::nullopt)));
+                                             k == 6 ? std::optional<int>(6) : std::nullopt)));
             setLocalWriteTime(path, 2024, k, 10 + k, 9 + k, 5, 8);
             pointAtSlot(form, k);
             dropFiles(&form, {path});
@@ -65,10 +65,12 @@ private slots:
             QTest::qWait(150);
             const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             const QImage window = screen.copy(QRect(QPoint(22, 22), form.size()));
-            window.save(QDir::current().filePath(QStringLiteral("board-%1.png").arg(QLatin1String(names[a]))));
+            window.save(
+                QDir::current().filePath(QStringLiteral("board-%1.png").arg(QLatin1String(names[a]))));
 
             // The export equals the board on screen.
-            const QString exported = QDir::current().filePath(QStringLiteral("export-%1.jpg").arg(QLatin1String(names[a])));
+            const QString exported =
+                QDir::current().filePath(QStringLiteral("export-%1.jpg").arg(QLatin1String(names[a])));
             QFile::remove(exported);
             dialogs.answerFile(exported);
             QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);
@@ -81,7 +83,8 @@ private slots:
             for (int y = 0; y < board.height(); y += 7)
                 for (int x = 0; x < board.width(); x += 7) {
                     const QColor s = board.pixelColor(x, y), e = decoded.pixelColor(x, y);
-                    difference += qAbs(s.red() - e.red()) + qAbs(s.green() - e.green()) + qAbs(s.blue() - e.blue());
+                    difference +=
+                        qAbs(s.red() - e.red()) + qAbs(s.green() - e.green()) + qAbs(s.blue() - e.blue());
                 }
             const qint64 samples = qint64(board.width() / 7 + 1) * (board.height() / 7 + 1);
             QVERIFY2(difference / samples < 6, qPrintable(QString::number(double(difference) / samples)));

@@ -1,7 +1,7 @@
-#include "platform/dropfiles.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/scripteddialogs.h"
+#include "support/testfiles.h"
 #include "ui/MainWindow1.h"
 
 #include <QMimeData>
@@ -48,11 +48,8 @@ class TestDrop : public QObject {
     QString file(const QString &name, const QByteArray &bytes, int hour = 9, int minute = 5, int second = 9)
     {
         const QString path = dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        if (!writeFile(path, bytes) || !setLocalWriteTime(path, 2011, 2, 24, hour, minute, second))
             qFatal("cannot write fixture");
-        f.close();
-        setLocalWriteTime(path, 2011, 2, 24, hour, minute, second);
         return path;
     }
 
@@ -85,7 +82,7 @@ private slots:
         const bool bmp = name.endsWith(QStringLiteral(".bmp"));
         const QByteArray bytes = bmp ? makeBmp(quarters({8, 6})) : makeJpeg(quarters({16, 12}));
         if (name.contains(u'/'))
-            QDir(dir.path()).mkpath(name.section(u'/', 0, 0));
+            QVERIFY(QDir(dir.path()).mkpath(name.section(u'/', 0, 0)));
         const QString path = file(name, bytes);
         TMainForm1 form;
         pointAtSlot(form, 2);
@@ -107,10 +104,12 @@ private slots:
         QFETCH(QString, kind);
         QString path = dir.filePath(QStringLiteral("%1.jpg").arg(kind));
         if (kind == u"folder")
-            QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
+        if (kind == u"missing")
+            QVERIFY(!QFileInfo::exists(path));
         if (kind == u"1979") {
             path = file(QStringLiteral("old.jpg"), makeJpeg(quarters({16, 12})));
-            setLocalWriteTime(path, 1979, 12, 31, 23, 59, 59);
+            QVERIFY(setLocalWriteTime(path, 1979, 12, 31, 23, 59, 59));
         }
         for (bool withTarget : {true, false}) {
             ScriptedDialogs dialogs;
@@ -374,7 +373,7 @@ private slots:
         pointAtSlot(form, 1);
         // A Japanese name: the cut falls between two-byte characters, and the cut path names nothing.
         const QString folder = dir.filePath(QString(40, QChar(u'写')));
-        QDir().mkpath(folder);
+        QVERIFY(QDir().mkpath(folder));
         const QString longPath = folder + u'/' + QString(80, QChar(u'真')) + QStringLiteral(".jpg");
         QVERIFY(QFile(longPath).open(QIODevice::WriteOnly));
         dropFiles(&form, {longPath});

@@ -28,12 +28,15 @@ QRect serverGeometry(const QWidget &window)
 void realClick(QWidget *control)
 {
     const QPoint at = control->mapToGlobal(control->rect().center());
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                  QString::number(at.y()), QStringLiteral("click"),
-                                                  QStringLiteral("1")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
-QColor pixelAt(const QImage &screen, QPoint at) { return screen.pixelColor(at); }
+QColor pixelAt(const QImage &screen, QPoint at)
+{
+    return screen.pixelColor(at);
+}
 
 } // namespace
 
@@ -54,8 +57,8 @@ private slots:
         screen.save(QDir::current().filePath(QStringLiteral("mainwindow-2x2-across.png")));
         const QPoint client(22, 22);
         const QColor silver(192, 192, 192), white(Qt::white), yellow(255, 255, 128);
-        QCOMPARE(pixelAt(screen, client + QPoint(100, 496)), silver);  // bottom bar
-        QCOMPARE(pixelAt(screen, client + QPoint(16, 162)), silver);   // left bar below the strip
+        QCOMPARE(pixelAt(screen, client + QPoint(100, 496)), silver); // bottom bar
+        QCOMPARE(pixelAt(screen, client + QPoint(16, 162)), silver);  // left bar below the strip
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 160, 120)), white);
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 480, 120)), yellow);
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 160, 360)), yellow);

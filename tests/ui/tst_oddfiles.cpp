@@ -9,13 +9,14 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/socket.h>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quiltora;
@@ -100,40 +101,48 @@ class TestOddFiles : public QObject {
     QTemporaryDir dir;
     QString good; // a photo that fills its slot
 
-    // Makes an odd file of the given kind; returns its path.
+    // Makes an odd file of the given kind; returns its path, or nothing when the file system would
+    // not make it (a test on a missing file would pass for the wrong reason).
     QString make(const QString &kind, const QString &ext)
     {
         const QString path = dir.filePath(kind + u'.' + ext);
         const QByteArray name = QFile::encodeName(path);
         ::unlink(name.constData());
         QDir(path).removeRecursively();
+        bool made = false;
+        struct stat st {};
         if (kind == u"fifo") {
-            ::mkfifo(name.constData(), 0644);
+            made = ::mkfifo(name.constData(), 0644) == 0 && ::lstat(name.constData(), &st) == 0 &&
+                   S_ISFIFO(st.st_mode);
         } else if (kind == u"socket") {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
-            ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-            ::close(fd);
+            made = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+                   ::lstat(name.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+            if (fd >= 0)
+                ::close(fd);
         } else if (kind == u"loop") {
-            QFile::link(path, path);
+            made = QFile::link(path, path) && ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) &&
+                   ::stat(name.constData(), &st) != 0 && errno == ELOOP;
         } else if (kind == u"folder") {
-            QDir().mkdir(path);
+            made = QDir().mkdir(path);
         } else if (kind == u"unreadable") {
-            writeFile(path, ext == u"bmp" ? makeBmp(quarters({8, 6})) : makeJpeg(quarters({16, 12})));
-            ::chmod(name.constData(), 0200);
+            made =
+                writeFile(path, ext == u"bmp" ? makeBmp(quarters({8, 6})) : makeJpeg(quarters({16, 12}))) &&
+                ::chmod(name.constData(), 0200) == 0;
         } else if (kind == u"zero") {
-            writeFile(path, {});
+            made = writeFile(path, {}) && QFileInfo(path).size() == 0;
         } else if (kind == u"one") {
-            writeFile(path, ext == u"bmp" ? "B" : "\xFF");
+            made = writeFile(path, ext == u"bmp" ? "B" : "\xFF") && QFileInfo(path).size() == 1;
         } else if (kind == u"sparse") {
             QFile f(path);
-            f.open(QIODevice::WriteOnly);
-            f.write(makeJpeg(quarters({16, 12})));
-            f.resize(qint64(6) << 30); // six gigabytes, nearly all of them holes
+            // six gigabytes, nearly all of them holes
+            made = f.open(QIODevice::WriteOnly) && f.write(makeJpeg(quarters({16, 12}))) > 0 &&
+                   f.resize(qint64(6) << 30) && QFileInfo(path).size() == qint64(6) << 30;
         }
-        return path;
+        return made ? path : QString();
     }
 
 private slots:
@@ -141,8 +150,9 @@ private slots:
     {
         QVERIFY(dir.isValid());
         // Open to user nobody, who still belongs to root's group here.
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
         good = dir.filePath(QStringLiteral("good.jpg"));
         QVERIFY(writeFile(good, makeJpeg(quarters({16, 12}))));
     }
@@ -152,18 +162,29 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("message"); // empty: the slot is filled
-        QTest::newRow("FIFO .jpg") << "fifo" << "jpg" << StreamError;
-        QTest::newRow("FIFO .bmp") << "fifo" << "bmp" << StreamError;
-        QTest::newRow("socket") << "socket" << "jpg" << DateMessage;
-        QTest::newRow("symbolic link loop") << "loop" << "jpg" << DateMessage;
-        QTest::newRow("folder named photo.bmp") << "folder" << "bmp" << DateMessage;
-        QTest::newRow("no read permission") << "unreadable" << "jpg" << DateMessage;
-        QTest::newRow("0-byte .bmp") << "zero" << "bmp" << QString();
-        QTest::newRow("0-byte .jpg") << "zero" << "jpg" << QString();
-        QTest::newRow("1-byte .bmp") << "one" << "bmp" << StreamError;
-        QTest::newRow("1-byte .jpg") << "one" << "jpg" << QStringLiteral("JPEG エラー #52.");
-        QTest::newRow("6 GB sparse .jpg") << "sparse" << "jpg"
-                                          << QStringLiteral("画像ファイルが大きすぎます (256 MB まで)");
+        QTest::newRow("FIFO .jpg") << "fifo"
+                                   << "jpg" << StreamError;
+        QTest::newRow("FIFO .bmp") << "fifo"
+                                   << "bmp" << StreamError;
+        QTest::newRow("socket") << "socket"
+                                << "jpg" << DateMessage;
+        QTest::newRow("symbolic link loop") << "loop"
+                                            << "jpg" << DateMessage;
+        QTest::newRow("folder named photo.bmp") << "folder"
+                                                << "bmp" << DateMessage;
+        QTest::newRow("no read permission") << "unreadable"
+                                            << "jpg" << DateMessage;
+        QTest::newRow("0-byte .bmp") << "zero"
+                                     << "bmp" << QString();
+        QTest::newRow("0-byte .jpg") << "zero"
+                                     << "jpg" << QString();
+        QTest::newRow("1-byte .bmp") << "one"
+                                     << "bmp" << StreamError;
+        QTest::newRow("1-byte .jpg") << "one"
+                                     << "jpg" << QStringLiteral("JPEG エラー #52.");
+        QTest::newRow("6 GB sparse .jpg")
+            << "sparse"
+            << "jpg" << QStringLiteral("画像ファイルが大きすぎます (256 MB まで)");
     }
     void dropped()
     {
@@ -171,6 +192,7 @@ private slots:
         QFETCH(QString, ext);
         QFETCH(QString, message);
         const QString path = make(kind, ext);
+        QVERIFY2(!path.isEmpty(), "the odd file could not be made");
         ScriptedDialogs dialogs;
         TMainForm1 form;
         pointAtSlot(form, 1);
@@ -220,14 +242,22 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("ext");
         QTest::addColumn<bool>("loads");
-        QTest::newRow("FIFO") << "fifo" << "jpg" << false;
-        QTest::newRow("socket") << "socket" << "bmp" << false;
-        QTest::newRow("symbolic link loop") << "loop" << "jpg" << false;
-        QTest::newRow("folder") << "folder" << "bmp" << false;
-        QTest::newRow("no read permission") << "unreadable" << "bmp" << false;
-        QTest::newRow("0-byte .bmp") << "zero" << "bmp" << true;
-        QTest::newRow("1-byte .jpg") << "one" << "jpg" << false;
-        QTest::newRow("6 GB sparse .jpg") << "sparse" << "jpg" << false;
+        QTest::newRow("FIFO") << "fifo"
+                              << "jpg" << false;
+        QTest::newRow("socket") << "socket"
+                                << "bmp" << false;
+        QTest::newRow("symbolic link loop") << "loop"
+                                            << "jpg" << false;
+        QTest::newRow("folder") << "folder"
+                                << "bmp" << false;
+        QTest::newRow("no read permission") << "unreadable"
+                                            << "bmp" << false;
+        QTest::newRow("0-byte .bmp") << "zero"
+                                     << "bmp" << true;
+        QTest::newRow("1-byte .jpg") << "one"
+                                     << "jpg" << false;
+        QTest::newRow("6 GB sparse .jpg") << "sparse"
+                                          << "jpg" << false;
     }
     void namedInALayoutFile()
     {
@@ -235,6 +265,7 @@ private slots:
         QFETCH(QString, ext);
         QFETCH(bool, loads);
         const QString path = make(kind, ext);
+        QVERIFY2(!path.isEmpty(), "the odd file could not be made");
         const QString layout = dir.filePath(QStringLiteral("odd.plo"));
         QVERIFY(writeFile(layout, "[SET]\r\nImage1_FilePath=" + QFile::encodeName(path) + "\r\n"));
         QVERIFY(QFile::setPermissions(layout, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -264,6 +295,7 @@ private slots:
     {
         QFETCH(QString, kind);
         const QString layout = make(kind, QStringLiteral("plo"));
+        QVERIFY2(!layout.isEmpty(), "the odd file could not be made");
         ScriptedDialogs dialogs;
         TMainForm1 form;
         QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
