@@ -33,19 +33,22 @@ desktop_start() {
   DESKTOP_DBUS=$(sed -n 2p <<<"$bus")
   export DBUS_SESSION_BUS_ADDRESS
 
-  openbox --sm-disable >"$root/openbox.log" 2>&1 &
-  DESKTOP_WM=$!
-  local i
-  for i in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
+  # started again should it end before it owns the screen
+  local try i
+  for try in 1 2; do
+    openbox --sm-disable >>"$root/openbox.log" 2>&1 &
+    DESKTOP_WM=$!
+    for i in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$DESKTOP_WM" 2>/dev/null || break
+      sleep 0.1
+    done
   done
-  echo "the window manager did not start" >&2
+  echo "the window manager did not start: $(tail -n 3 "$root/openbox.log" | tr '\n' ' ')" >&2
   return 1
 }
 
-# desktop_stop: ends every process of the session (they all run as children of this shell's
-# session or on its bus) and the X server.
+# desktop_stop: ends every process that carries this desktop's mark, then the X server.
 desktop_stop() {
   local pid me=$BASHPID
   for pid in $(desktop_processes "$me"); do kill "$pid" 2>/dev/null; done
@@ -56,13 +59,14 @@ desktop_stop() {
   [ -n "${DESKTOP_XVFB:-}" ] && kill "$DESKTOP_XVFB" 2>/dev/null
   wait 2>/dev/null
   # the document portal mounts a file system into the runtime folder
-  mountpoint -q "$XDG_RUNTIME_DIR/doc" 2>/dev/null && fusermount3 -u -z "$XDG_RUNTIME_DIR/doc"
+  mountpoint -q "${XDG_RUNTIME_DIR:-/nonexistent}/doc" 2>/dev/null && fusermount3 -u -z "$XDG_RUNTIME_DIR/doc"
   DESKTOP_WM= DESKTOP_DBUS= DESKTOP_XVFB=
 }
 
 # The processes that carry this desktop's mark, but for the shells running this (the one given
 # too) and the X server.
 desktop_processes() {
+  [ -n "${QUILTORA_MAIL_LAB:-}" ] || return 0
   local dir pid self=$BASHPID caller=${1:-$$}
   for dir in /proc/[0-9]*; do
     pid=${dir#/proc/}

@@ -1,13 +1,29 @@
 # Sourced after desktop.sh. For each mail program: <program>_profile makes a profile in $HOME with
 # one local account and identity (no server, nothing to fetch, no wizard on start) and declares the
 # program the default mailto handler; <program>_drafts prints the files that hold its drafts;
-# <program>_compose_window prints the id of its compose window, if one is open.
+# <program>_compose_window and <program>_main_window print the id of that window, if one is open.
 
 EMAIL=tester@example.invalid
 
-# mimeapps.list of the throw-away home: the one place the desktop's default mail program is named.
+# mimeapps.list of the throw-away home: where the desktop's default mail program is named.
 declare_mail_handler() {
   printf '[Default Applications]\nx-scheme-handler/mailto=%s\n' "$1" >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
+# use_desktop NAME: what the session says it is. unset, GNOME, KDE (as Plasma sets it), XFCE, or
+# XFCE-reader: Xfce with the program also chosen as Xfce's own preferred mail reader, which exo-open
+# follows instead of mimeapps.list (Debian's /etc/xdg/xfce4/helpers.rc names Thunderbird).
+use_desktop() {
+  case $1 in
+    unset) ;;
+    KDE) export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true ;;
+    XFCE-reader)
+      export XDG_CURRENT_DESKTOP=XFCE
+      mkdir -p "$XDG_CONFIG_HOME/xfce4"
+      printf 'MailReader=%s\n' "$XFCE_MAIL_READER" >"$XDG_CONFIG_HOME/xfce4/helpers.rc"
+      ;;
+    *) export XDG_CURRENT_DESKTOP=$1 ;;
+  esac
 }
 
 # A visible window of the program's class whose title matches; the newest first.
@@ -98,11 +114,11 @@ user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
 user_pref("calendar.integration.notify", false);
 user_pref("extensions.update.enabled", false);
 user_pref("browser.region.network.url", "");
-user_pref("services.settings.server", "data:,");
 user_pref("browser.dom.window.dump.enabled", true);
 user_pref("devtools.console.stdout.chrome", true);
 JS
   declare_mail_handler thunderbird.desktop
+  XFCE_MAIL_READER=thunderbird
 }
 
 thunderbird_drafts() {
@@ -150,6 +166,7 @@ RC
 </folderlist>
 XML
   declare_mail_handler claws-mail.desktop
+  XFCE_MAIL_READER=sylpheed-claws
 }
 
 claws_drafts() {
@@ -209,6 +226,7 @@ Parent=quiltora-account
 BackendName=sendmail
 SRC
   declare_mail_handler org.gnome.Evolution.desktop
+  XFCE_MAIL_READER=evolution
 }
 
 evolution_drafts() {
