@@ -191,7 +191,7 @@ cleanup() { [ -n "$CASE_ROOT" ] && rm -rf "$CASE_ROOT"; }
 trap 'cleanup; exit 130' INT TERM
 
 failures=0
-printf '%-12s %-12s %-8s %s\n' program "mail program" desktop result
+printf '%-12s %-12s %-11s %s\n' program "mail program" desktop result
 for program in ${PROGRAMS:-thunderbird evolution claws}; do
   for state in ${STATES:-not-running running}; do
     for desk in ${DESKTOPS:-unset GNOME XFCE}; do
@@ -206,7 +206,7 @@ for program in ${PROGRAMS:-thunderbird evolution claws}; do
       CASE_ROOT=
       [ -n "$result" ] || result="FAIL the case ended without a result"
       [[ $result == PASS* ]] || failures=$((failures + 1))
-      printf '%-12s %-12s %-8s %s\n' "$program" "$state" "$desk" "$result"
+      printf '%-12s %-12s %-11s %s\n' "$program" "$state" "$desk" "$result"
     done
   done
 done
