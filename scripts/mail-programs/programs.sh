@@ -1,0 +1,242 @@
+# Sourced after desktop.sh. For each mail program: <program>_profile makes a profile in $HOME with
+# one local account and identity (no server, nothing to fetch, no wizard on start) and declares the
+# program the default mailto handler; <program>_drafts prints the files that hold its drafts;
+# <program>_compose_window and <program>_main_window print the id of that window, if one is open.
+
+EMAIL=tester@example.invalid
+
+# mimeapps.list of the throw-away home: where the desktop's default mail program is named.
+declare_mail_handler() {
+  printf '[Default Applications]\nx-scheme-handler/mailto=%s\n' "$1" >"$XDG_CONFIG_HOME/mimeapps.list"
+}
+
+# use_desktop NAME: what the session says it is. unset, GNOME, KDE (as Plasma sets it), XFCE, or
+# XFCE-reader: Xfce with the program also chosen as Xfce's own preferred mail reader, which exo-open
+# follows instead of mimeapps.list (Debian's /etc/xdg/xfce4/helpers.rc names Thunderbird).
+use_desktop() {
+  case $1 in
+    unset) ;;
+    KDE) export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true ;;
+    XFCE-reader)
+      export XDG_CURRENT_DESKTOP=XFCE
+      mkdir -p "$XDG_CONFIG_HOME/xfce4"
+      printf 'MailReader=%s\n' "$XFCE_MAIL_READER" >"$XDG_CONFIG_HOME/xfce4/helpers.rc"
+      ;;
+    *) export XDG_CURRENT_DESKTOP=$1 ;;
+  esac
+}
+
+# A visible window of the program's class whose title matches; the newest first.
+window_of() {
+  local class=$1 title=$2 id
+  for id in $(xdotool search --onlyvisible --class "$class" 2>/dev/null | tac); do
+    xdotool getwindowname "$id" 2>/dev/null | grep -Eq -e "$title" && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+# Boxes a mail program puts in front of its compose window (Claws Mail's notice that a mailto:
+# URL attached a file, an error): each is named in the output and closed.
+close_boxes() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^(Notice|Warning|Error|Question)$' 2>/dev/null); do
+    printf '%s box; ' "$(xdotool getwindowname "$id")"
+    timeout 5 xdotool windowactivate --sync "$id" key Return 2>/dev/null
+  done
+}
+
+# --- Thunderbird ----------------------------------------------------------------------------
+
+thunderbird_profile() {
+  local profile=$HOME/.thunderbird/quiltora.default
+  mkdir -p "$profile/Mail/Local Folders"
+  # the install hash of /usr/lib/thunderbird, so that this install takes the profile as its own
+  # instead of making a fresh one
+  cat >"$HOME/.thunderbird/profiles.ini" <<'INI'
+[Profile0]
+Name=quiltora
+IsRelative=1
+Path=quiltora.default
+Default=1
+
+[InstallFDC34C9F024745EB]
+Default=quiltora.default
+Locked=1
+
+[General]
+StartWithLastProfile=1
+Version=2
+INI
+  printf '[FDC34C9F024745EB]\nDefault=quiltora.default\nLocked=1\n' >"$HOME/.thunderbird/installs.ini"
+  cat >"$profile/user.js" <<JS
+user_pref("mail.accountmanager.accounts", "account1,account2");
+user_pref("mail.accountmanager.defaultaccount", "account1");
+user_pref("mail.accountmanager.localfoldersserver", "server2");
+user_pref("mail.account.account1.server", "server1");
+user_pref("mail.account.account1.identities", "id1");
+user_pref("mail.account.account2.server", "server2");
+user_pref("mail.server.server1.type", "pop3");
+user_pref("mail.server.server1.hostname", "localhost");
+user_pref("mail.server.server1.port", 1);
+user_pref("mail.server.server1.userName", "tester");
+user_pref("mail.server.server1.name", "$EMAIL");
+user_pref("mail.server.server1.login_at_startup", false);
+user_pref("mail.server.server1.check_new_mail", false);
+user_pref("mail.server.server1.download_on_biff", false);
+user_pref("mail.server.server1.deferred_to_account", "account2");
+user_pref("mail.server.server1.directory-rel", "[ProfD]Mail/localhost");
+user_pref("mail.server.server2.type", "none");
+user_pref("mail.server.server2.hostname", "Local Folders");
+user_pref("mail.server.server2.name", "Local Folders");
+user_pref("mail.server.server2.userName", "nobody");
+user_pref("mail.server.server2.directory-rel", "[ProfD]Mail/Local Folders");
+user_pref("mail.identity.id1.fullName", "Quiltora Tester");
+user_pref("mail.identity.id1.useremail", "$EMAIL");
+user_pref("mail.identity.id1.valid", true);
+user_pref("mail.identity.id1.compose_html", false);
+user_pref("mail.identity.id1.draft_folder", "mailbox://nobody@Local%20Folders/Drafts");
+user_pref("mail.identity.id1.drafts_folder_picker_mode", "0");
+user_pref("mail.identity.id1.fcc_folder", "mailbox://nobody@Local%20Folders/Sent");
+user_pref("mail.accounthub.enabled", false);
+user_pref("mail.provider.enabled", false);
+user_pref("mail.shell.checkDefaultClient", false);
+user_pref("mail.rights.version", 1);
+user_pref("mail.spellcheck.inline", false);
+user_pref("mail.compose.attachment_reminder", false);
+user_pref("mail.startup.enabledMailCheckOnce", true);
+user_pref("mailnews.start_page.enabled", false);
+user_pref("mailnews.start_page_override.mstone", "ignore");
+user_pref("app.donation.eoy.version.viewed", 999);
+user_pref("app.update.auto", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("datareporting.policy.dataSubmissionPolicyBypassNotification", true);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("calendar.integration.notify", false);
+user_pref("extensions.update.enabled", false);
+user_pref("browser.region.network.url", "");
+user_pref("browser.dom.window.dump.enabled", true);
+user_pref("devtools.console.stdout.chrome", true);
+JS
+  declare_mail_handler thunderbird.desktop
+  XFCE_MAIL_READER=thunderbird
+}
+
+thunderbird_drafts() {
+  echo "$HOME/.thunderbird/quiltora.default/Mail/Local Folders/Drafts"
+}
+
+thunderbird_compose_window() {
+  window_of thunderbird '^Write: '
+}
+
+thunderbird_main_window() {
+  window_of thunderbird 'Mozilla Thunderbird$'
+}
+
+# --- Claws Mail -----------------------------------------------------------------------------
+
+claws_profile() {
+  local rc=$HOME/.claws-mail
+  mkdir -p "$rc" "$HOME"/Mail/{inbox,outbox,draft,queue,trash}
+  # an account that receives nothing: no server is ever asked
+  cat >"$rc/accountrc" <<RC
+[Account: 1]
+account_name=$EMAIL
+is_default=1
+name=Quiltora Tester
+address=$EMAIL
+protocol=4
+config_version=4
+receive_server=
+smtp_server=localhost
+user_id=tester
+RC
+  # no spell checker: a missing dictionary would stop the compose window with an error box
+  printf '[Common]\nenable_aspell=0\ncheck_while_typing=0\n' >"$rc/clawsrc"
+  cat >"$rc/folderlist.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<folderlist>
+  <folder type="mh" name="Mailbox" path="Mail" collapsed="0" sort="0">
+    <folderitem type="inbox" name="inbox" path="inbox" />
+    <folderitem type="outbox" name="outbox" path="outbox" />
+    <folderitem type="draft" name="draft" path="draft" />
+    <folderitem type="queue" name="queue" path="queue" />
+    <folderitem type="trash" name="trash" path="trash" />
+  </folder>
+</folderlist>
+XML
+  declare_mail_handler claws-mail.desktop
+  XFCE_MAIL_READER=sylpheed-claws
+}
+
+claws_drafts() {
+  echo "$HOME/Mail/draft"
+}
+
+claws_compose_window() {
+  window_of claws-mail 'Compose message'
+}
+
+claws_main_window() {
+  window_of claws-mail 'Claws Mail'
+}
+
+# --- Evolution ------------------------------------------------------------------------------
+
+evolution_profile() {
+  local sources=$XDG_CONFIG_HOME/evolution/sources
+  mkdir -p "$sources"
+  # an account that receives nothing, its identity and a transport that is never used; drafts go
+  # to the built-in "On This Computer" store
+  cat >"$sources/quiltora-account.source" <<SRC
+[Data Source]
+DisplayName=$EMAIL
+Enabled=true
+Parent=
+
+[Mail Account]
+BackendName=none
+IdentityUid=quiltora-identity
+NeedsInitialSetup=false
+SRC
+  cat >"$sources/quiltora-identity.source" <<SRC
+[Data Source]
+DisplayName=$EMAIL
+Enabled=true
+Parent=quiltora-account
+
+[Mail Identity]
+Address=$EMAIL
+Name=Quiltora Tester
+
+[Mail Composition]
+DraftsFolder=folder://local/Drafts
+
+[Mail Submission]
+SentFolder=folder://local/Sent
+TransportUid=quiltora-transport
+SRC
+  cat >"$sources/quiltora-transport.source" <<SRC
+[Data Source]
+DisplayName=$EMAIL
+Enabled=true
+Parent=quiltora-account
+
+[Mail Transport]
+BackendName=sendmail
+SRC
+  declare_mail_handler org.gnome.Evolution.desktop
+  XFCE_MAIL_READER=evolution
+}
+
+evolution_drafts() {
+  echo "$XDG_DATA_HOME/evolution/mail/local/.Drafts"
+}
+
+evolution_compose_window() {
+  window_of evolution '\(添付画像あり\)|Compose Message'
+}
+
+evolution_main_window() {
+  window_of evolution '- Evolution$|^Mail$'
+}
