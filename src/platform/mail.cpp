@@ -95,10 +95,11 @@ QByteArray thunderbirdCompose(const ComposeRequest &r)
     return pairs.join(',');
 }
 
-QList<QByteArray> xdgEmail(const ComposeRequest &r)
+// The option words xdg-email and KMail both take: the texts, then the attachments as given, then
+// the To addresses. Empty texts are left out, as xdg-email refuses empty option values.
+QList<QByteArray> optionWords(const ComposeRequest &r, QList<QByteArray> attachments)
 {
-    // xdg-email refuses empty option values, so empty ones are left out
-    QList<QByteArray> words{"xdg-email", "--utf8"};
+    QList<QByteArray> words;
     if (!r.subject.isEmpty())
         words << "--subject" << r.subject.toUtf8();
     if (!r.body.isEmpty())
@@ -107,8 +108,8 @@ QList<QByteArray> xdgEmail(const ComposeRequest &r)
         words << "--cc" << address.toUtf8();
     for (const QString &address : r.bcc)
         words << "--bcc" << address.toUtf8();
-    for (const QByteArray &path : r.attachments)
-        words << "--attach" << path;
+    for (const QByteArray &attachment : attachments)
+        words << "--attach" << attachment;
     for (const QString &address : r.to)
         words << address.toUtf8();
     return words;
@@ -221,24 +222,16 @@ QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeReq
         if (!request.attachments.isEmpty())
             command << "--attach" << request.attachments;
         return command;
-    case MailProgramKind::KMail:
-        if (!request.subject.isEmpty())
-            command << "--subject" << request.subject.toUtf8();
-        if (!request.body.isEmpty())
-            command << "--body" << request.body.toUtf8();
-        for (const QString &address : request.cc)
-            command << "--cc" << address.toUtf8();
-        for (const QString &address : request.bcc)
-            command << "--bcc" << address.toUtf8();
+    case MailProgramKind::KMail: {
+        QList<QByteArray> urls;
         for (const QByteArray &path : request.attachments)
-            command << "--attach" << fileUrl(path);
-        for (const QString &address : request.to)
-            command << address.toUtf8();
-        return command;
+            urls << fileUrl(path);
+        return command + optionWords(request, urls);
+    }
     case MailProgramKind::Other:
         break;
     }
-    return xdgEmail(request);
+    return QList<QByteArray>{"xdg-email", "--utf8"} + optionWords(request, request.attachments);
 }
 
 QString handOffFolder()

@@ -78,8 +78,9 @@ struct ComposeRequest {
 QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeRequest &request);
 
 /// How long a hand-off may wait for the mail program's launcher to return before it counts as
-/// handed over: a mail program that was not running yet keeps its launcher for its whole life.
-inline constexpr std::chrono::milliseconds HandOffWait{4000};
+/// handed over. A mail program that was not running yet is its own launcher, for its whole life;
+/// one that runs takes a message over within a second.
+inline constexpr std::chrono::milliseconds HandOffWait{3000};
 
 /// Where attachment copies wait for the mail program: $XDG_CACHE_HOME/quiltora/mail.
 QString handOffFolder();
