@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // the bound on work holds, with the scan it was reached in
     const pictureio::JpegContent content =
-        pictureio::decodeJpeg(bytes.toByteArray(), jpegScaleEighths(upright));
+        pictureio::decodeJpeg(pictureio::ReadOnlyFile(path), jpegScaleEighths(upright));
     FUZZ_CHECK(content.scans <= pictureio::JpegMaxScans + 1);
     // the kept decode is as stored, so it lies either way round against the upright size
     const QSize kept = picture.decodedSize();

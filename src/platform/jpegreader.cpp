@@ -6,12 +6,18 @@
 #include "platform/picturereaders.h"
 #include "platform/texts.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 
 namespace quiltora::pictureio {
 namespace {
@@ -19,6 +25,74 @@ namespace {
 // The number shown for a file that does not start with the start-of-image marker, whatever
 // libjpeg calls it.
 constexpr int NotJpegCode = 52;
+
+// Reads the file into libjpeg piece by piece, from where the decode stands: a picture file is
+// never held in memory whole. Past the end of the file, or once the work is cut off, libjpeg finds
+// the end-of-image marker, as libjpeg's own memory source gives it, and finishes as for a file cut
+// short.
+struct FileSource {
+    jpeg_source_mgr manager; // first, so libjpeg's pointer to it is a pointer to the source
+    int fd;
+    qint64 next;
+    bool ended;
+    JOCTET buffer[64 * 1024];
+};
+
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillSource(j_decompress_ptr info)
+{
+    static const JOCTET EndOfImage[] = {0xff, JPEG_EOI};
+    auto *source = reinterpret_cast<FileSource *>(info->src);
+    ssize_t n = -1;
+    if (!source->ended) {
+        do
+            n = ::pread(source->fd, source->buffer, sizeof source->buffer, off_t(source->next));
+        while (n < 0 && errno == EINTR);
+    }
+    if (n <= 0) {
+        if (!source->ended)
+            WARNMS(info, JWRN_JPEG_EOF);
+        source->ended = true;
+        source->manager.next_input_byte = EndOfImage;
+        source->manager.bytes_in_buffer = sizeof EndOfImage;
+        return TRUE;
+    }
+    source->next += n;
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long count)
+{
+    auto *source = reinterpret_cast<FileSource *>(info->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= source->manager.bytes_in_buffer) {
+        source->manager.next_input_byte += count;
+        source->manager.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    // past what is in the buffer: the next reading starts further on in the file
+    source->next += count - qint64(source->manager.bytes_in_buffer);
+    source->manager.bytes_in_buffer = 0;
+}
+
+void initSource(FileSource *source, int fd)
+{
+    source->manager.init_source = startSource;
+    source->manager.fill_input_buffer = fillSource;
+    source->manager.skip_input_data = skipSource;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = endSource;
+    source->manager.next_input_byte = nullptr;
+    source->manager.bytes_in_buffer = 0;
+    source->fd = fd;
+    source->next = 0;
+    source->ended = false;
+}
 
 // A file may hold any number of scans, and each scan of a progressive JPEG goes over every block of
 // its components again, though it may hold no data at all: a few bytes a scan are enough to keep
@@ -48,7 +122,9 @@ void watchWork(j_common_ptr common)
             qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
     if (bound->scansSeen > JpegMaxScans || bound->visits > bound->budget) {
         bound->cut = true;
-        info->src->bytes_in_buffer = 0;
+        auto *source = reinterpret_cast<FileSource *>(info->src);
+        source->ended = true;
+        source->manager.bytes_in_buffer = 0;
     }
 }
 
@@ -59,8 +135,13 @@ struct Decompressor {
     jpeg_decompress_struct info{};
     JpegErrorTrap trap{};
     WorkBound bound{};
+    FileSource source;
 
-    Decompressor() { info.err = trap.install(); }
+    explicit Decompressor(int fd)
+    {
+        info.err = trap.install();
+        initSource(&source, fd);
+    }
     ~Decompressor() { jpeg_destroy_decompress(&info); }
     Decompressor(const Decompressor &) = delete;
     Decompressor &operator=(const Decompressor &) = delete;
@@ -68,14 +149,14 @@ struct Decompressor {
     int failure() const { return trap.code(); }
 };
 
-bool readHeaderGuarded(Decompressor *d, const unsigned char *data, unsigned long size, bool keepExif)
+bool readHeaderGuarded(Decompressor *d, bool keepExif)
 {
     if (setjmp(d->trap.jump))
         return false;
     jpeg_create_decompress(&d->info);
     // A last bound on what libjpeg may take; beyond it a decode fails instead of growing.
     d->info.mem->max_memory_to_use = 320L * 1024 * 1024;
-    jpeg_mem_src(&d->info, data, size);
+    d->info.src = &d->source.manager;
     if (keepExif)
         jpeg_save_markers(&d->info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&d->info, TRUE);
@@ -152,21 +233,24 @@ bool readRowsGuarded(Decompressor *d, RowTarget *t)
 
 } // namespace
 
-JpegHeader readJpegHeader(const QByteArray &bytes)
+JpegHeader readJpegHeader(const ReadOnlyFile &file)
 {
-    if (bytes.size() < 2 || uchar(bytes[0]) != 0xff || uchar(bytes[1]) != 0xd8)
+    uchar start[2] = {};
+    if (file.size() < 2)
         failWithCode(NotJpegCode);
-    Decompressor d;
-    if (!readHeaderGuarded(&d, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                           (unsigned long)(bytes.size()), true))
-        failWithCode(d.failure());
-    checkPixelCount(d.info.image_width, d.info.image_height);
-    if (jpeg_has_multiple_scans(&d.info))
-        checkPixelCount(d.info.image_width, d.info.image_height, MultiScanJpegMaxMegapixels);
+    file.readAt(0, reinterpret_cast<char *>(start), 2);
+    if (start[0] != 0xff || start[1] != 0xd8)
+        failWithCode(NotJpegCode);
+    const auto d = std::make_unique<Decompressor>(file.descriptor());
+    if (!readHeaderGuarded(d.get(), true))
+        failWithCode(d->failure());
+    checkPixelCount(d->info.image_width, d->info.image_height);
+    if (jpeg_has_multiple_scans(&d->info))
+        checkPixelCount(d->info.image_width, d->info.image_height, MultiScanJpegMaxMegapixels);
 
     JpegHeader header;
-    header.stored = QSize(int(d.info.image_width), int(d.info.image_height));
-    for (jpeg_saved_marker_ptr m = d.info.marker_list; m; m = m->next) {
+    header.stored = QSize(int(d->info.image_width), int(d->info.image_height));
+    for (jpeg_saved_marker_ptr m = d->info.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0", 6) == 0) {
             header.orientation = exifOrientation(
                 QByteArrayView(reinterpret_cast<const char *>(m->data), qsizetype(m->data_length)));
@@ -176,13 +260,14 @@ JpegHeader readJpegHeader(const QByteArray &bytes)
     return header;
 }
 
-JpegContent decodeJpeg(const QByteArray &bytes, int scaleEighths)
+JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths)
 {
     JpegContent result;
     result.damaged = true;
-    Decompressor d;
-    if (!readHeaderGuarded(&d, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                           (unsigned long)(bytes.size()), false))
+    // on the heap: the file's buffer is too large for a decode thread's stack
+    const auto owner = std::make_unique<Decompressor>(file.descriptor());
+    Decompressor &d = *owner;
+    if (!readHeaderGuarded(&d, false))
         return result;
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     const J_COLOR_SPACE space =

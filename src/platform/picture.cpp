@@ -20,7 +20,7 @@ namespace quiltora {
 
 namespace {
 
-// A JPEG is held in memory until it is decoded; no photo comes near this.
+// No photo comes near this, and a decode reads its file to the end.
 constexpr qint64 MaxJpegFileMegabytes = 256;
 
 } // namespace
@@ -67,7 +67,7 @@ struct Picture::Data {
     Kind kind = Kind::Empty;
     QSize size; // upright
     int orientation = 1;
-    QByteArray jpegBytes; // until decoded
+    std::optional<pictureio::ReadOnlyFile> jpegFile; // open until decoded
     QSize stored;
 
     // filled by the first draw of a JPEG; a bitmap has it from the start
@@ -116,7 +116,7 @@ Picture Picture::fromImage(const QImage &image)
 
 Picture Picture::loadJpeg(const QString &path)
 {
-    const pictureio::ReadOnlyFile file(path);
+    pictureio::ReadOnlyFile file(path);
     if (file.size() > MaxJpegFileMegabytes * 1024 * 1024)
         throw Exception(QString::fromUtf16(texts::PictureFileTooLarge).arg(MaxJpegFileMegabytes));
     auto d = std::make_shared<Data>();
@@ -125,13 +125,12 @@ Picture Picture::loadJpeg(const QString &path)
         d->decoded = true;
         return Picture(std::move(d));
     }
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    file.readAt(0, bytes.data(), bytes.size());
-    const pictureio::JpegHeader header = pictureio::readJpegHeader(bytes);
+    const pictureio::JpegHeader header = pictureio::readJpegHeader(file);
     d->stored = header.stored;
     d->orientation = header.orientation;
     d->size = header.orientation >= 5 ? header.stored.transposed() : header.stored;
-    d->jpegBytes = std::move(bytes);
+    // kept open: the picture data is read at the first draw, from the file as it was opened here
+    d->jpegFile.emplace(std::move(file));
     return Picture(std::move(d));
 }
 
@@ -179,10 +178,10 @@ void Picture::decodeTogether(const QList<Picture> &pictures)
 void Picture::decodeData(Data &d)
 {
     d.decoded = true;
-    pictureio::JpegContent content = pictureio::decodeJpeg(d.jpegBytes, jpegScaleEighths(d.stored));
+    pictureio::JpegContent content = pictureio::decodeJpeg(*d.jpegFile, jpegScaleEighths(d.stored));
     d.source = std::move(content.image);
     d.damaged = content.damaged;
-    d.jpegBytes = QByteArray();
+    d.jpegFile.reset();
 }
 
 void Picture::decode() const

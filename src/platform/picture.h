@@ -14,8 +14,8 @@ namespace quiltora {
 
 /// A slot's photo: empty, a Windows bitmap or a JPEG. A value type: copies share one picture.
 ///
-/// A bitmap is decoded and checked at load, kept only as large as a tile needs. A JPEG keeps its
-/// file's bytes and reads only the header at load; its picture data is decoded at the first
+/// A bitmap is decoded and checked at load, kept only as large as a tile needs. A JPEG reads only
+/// its header at load and keeps its file open; its picture data is read and decoded at the first
 /// rendered() call, or for several pictures at once by decodeTogether(). Pictures live on the UI
 /// thread: only decodeTogether() works on others, and only while it runs.
 class Picture {
@@ -29,7 +29,7 @@ public:
     static Picture load(const QString &path);
     /// Reads a Windows bitmap. Throws quiltora::Exception with the text the user sees.
     static Picture loadBitmap(const QString &path);
-    /// Reads a JPEG's header and keeps the file's bytes. Throws quiltora::Exception.
+    /// Reads a JPEG's header and keeps the file open for the decode. Throws quiltora::Exception.
     static Picture loadJpeg(const QString &path);
 
     /// A bitmap made in memory, kept whole (the capture surface).

@@ -42,8 +42,8 @@ struct JpegHeader {
     QSize stored;        // as the frame header gives it
     int orientation = 1; // EXIF, 1 to 8
 };
-/// Reads the header of a JPEG held in memory. Throws "JPEG エラー #n" or PictureTooLarge.
-JpegHeader readJpegHeader(const QByteArray &bytes);
+/// Reads the header of a JPEG file, and no more of it. Throws "JPEG エラー #n" or PictureTooLarge.
+JpegHeader readJpegHeader(const ReadOnlyFile &file);
 
 struct JpegContent {
     QImage image;         // as stored, scaled; null when nothing at all could be decoded
@@ -57,6 +57,6 @@ inline constexpr qint64 JpegVisitsPerBlock = 16;
 
 /// Decodes at scaleEighths / 8, within the bounds of work above: past either the rest of the file
 /// is not read and what decoded by then is kept, as for damaged data. Never throws for damaged data.
-JpegContent decodeJpeg(const QByteArray &bytes, int scaleEighths);
+JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths);
 
 } // namespace quiltora::pictureio

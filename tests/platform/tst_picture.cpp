@@ -502,8 +502,8 @@ private slots:
 
         // not a measure of speed: without a bound this takes minutes
         const Watchdog watchdog(120);
-        const quiltora::pictureio::JpegContent content =
-            quiltora::pictureio::decodeJpeg(readFile(path), quiltora::jpegScaleEighths({7000, 7000}));
+        const quiltora::pictureio::JpegContent content = quiltora::pictureio::decodeJpeg(
+            quiltora::pictureio::ReadOnlyFile(path), quiltora::jpegScaleEighths({7000, 7000}));
         QVERIFY(content.damaged);
         QVERIFY2(content.scans < 100, qPrintable(QString::number(content.scans)));
         // drawn as far as it got, like damaged data
