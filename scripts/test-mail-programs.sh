@@ -73,14 +73,6 @@ wait_for() { # wait_for SECONDS COMMAND...: polls every 0.2 s until the command 
   return 1
 }
 
-start_program() {
-  case $1 in
-    thunderbird) thunderbird >"$HOME/program.log" 2>&1 & ;;
-    evolution) evolution >"$HOME/program.log" 2>&1 & ;;
-    claws) claws-mail >"$HOME/program.log" 2>&1 & ;;
-  esac
-}
-
 quiltora_window() { xdotool search --onlyvisible --name '^Quiltora$' 2>/dev/null | head -n 1; }
 client_size() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *Geometry: //p'; }
 size_is() { [ "$(client_size "$1")" = "$2" ]; }

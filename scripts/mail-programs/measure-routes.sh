@@ -49,14 +49,6 @@ route_command() {
   esac
 }
 
-start_program() {
-  case $1 in
-    thunderbird) thunderbird >"$HOME/program.log" 2>&1 & ;;
-    evolution) evolution >"$HOME/program.log" 2>&1 & ;;
-    claws) claws-mail >"$HOME/program.log" 2>&1 & ;;
-  esac
-}
-
 quit_program() {
   case $1 in
     thunderbird) local w; w=$(thunderbird_main_window) && timeout 10 xdotool windowactivate --sync "$w" key ctrl+q ;;

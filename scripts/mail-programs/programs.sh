@@ -5,6 +5,15 @@
 
 EMAIL=tester@example.invalid
 
+# Starts the mail program by itself, as a user would before mailing, in the background.
+start_program() {
+  case $1 in
+    thunderbird) thunderbird >"$HOME/program.log" 2>&1 & ;;
+    evolution) evolution >"$HOME/program.log" 2>&1 & ;;
+    claws) claws-mail >"$HOME/program.log" 2>&1 & ;;
+  esac
+}
+
 # mimeapps.list of the throw-away home: where the desktop's default mail program is named.
 declare_mail_handler() {
   printf '[Default Applications]\nx-scheme-handler/mailto=%s\n' "$1" >"$XDG_CONFIG_HOME/mimeapps.list"
