@@ -184,8 +184,10 @@ private:
     bool kept_ = false;
 };
 
-} // namespace
+// The mail programs whose own way of opening a new message is known; others get xdg-email.
+enum class MailProgramKind { Thunderbird, Evolution, ClawsMail, KMail, Other };
 
+// The kind of mail program an Exec command starts, by the program's file name.
 MailProgramKind mailProgramKind(const QList<QByteArray> &exec)
 {
     qsizetype first = 0;
@@ -206,6 +208,8 @@ MailProgramKind mailProgramKind(const QList<QByteArray> &exec)
         return MailProgramKind::KMail;
     return MailProgramKind::Other;
 }
+
+} // namespace
 
 QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeRequest &request)
 {
@@ -232,11 +236,6 @@ QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeReq
         break;
     }
     return QList<QByteArray>{"xdg-email", "--utf8"} + optionWords(request, request.attachments);
-}
-
-QString handOffFolder()
-{
-    return QFile::decodeName(PrivateFolder::programCachePath() + "/mail");
 }
 
 unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)

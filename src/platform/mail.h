@@ -58,12 +58,6 @@ inline constexpr unsigned long SUCCESS_SUCCESS = 0;
 inline constexpr unsigned long MAPI_E_USER_ABORT = 1;
 inline constexpr unsigned long MAPI_E_FAILURE = 2;
 
-/// The mail programs whose own way of opening a new message is known; others get xdg-email.
-enum class MailProgramKind { Thunderbird, Evolution, ClawsMail, KMail, Other };
-
-/// The kind of mail program an Exec command starts, by the program's file name.
-MailProgramKind mailProgramKind(const QList<QByteArray> &exec);
-
 /// A new message for the user to complete, as a mail program is asked to open it.
 struct ComposeRequest {
     QString subject;
@@ -81,9 +75,6 @@ QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeReq
 /// handed over. A mail program that was not running yet is its own launcher, for its whole life;
 /// one that runs takes a message over within a second.
 inline constexpr std::chrono::milliseconds HandOffWait{3000};
-
-/// Where attachment copies wait for the mail program: $XDG_CACHE_HOME/quiltora/mail.
-QString handOffFolder();
 
 /// The mail system of the desktop, in the place of the Simple MAPI library: whether a mail program
 /// is declared, and which, is found out at the first mail and kept for the life of this object
