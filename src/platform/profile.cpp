@@ -160,9 +160,10 @@ std::optional<QByteArray> profileRead(QByteArrayView content, QByteArrayView sec
         return std::nullopt;
     const Line &line = lines[f.entry];
     QByteArrayView value = content.sliced(line.valueBegin, line.valueEnd - line.valueBegin);
-    // the profile functions hand back a C string: a value ends at its first zero
+    // the profile functions hand back a C string: a value ends at its first zero, and blanks
+    // before that end are no part of it either
     if (const qsizetype zero = value.indexOf('\0'); zero >= 0)
-        value = value.first(zero);
+        value = value.first(dropBlanks(value, 0, zero));
     return cutShiftJis(value, ProfileValueMaxBytes);
 }
 

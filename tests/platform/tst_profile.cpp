@@ -109,6 +109,9 @@ private slots:
         QTest::newRow("value over 2047 bytes is cut")
             << QByteArray("[SET]\r\nK=" + a2100 + "\r\n") << QByteArray("SET") << QByteArray("K") << true
             << a2100.left(2047);
+        QTest::newRow("blanks before the zero are no part of the value")
+            << QByteArray("[SET]\r\nK=. ") + '\0' + "r\r\n"
+            << QByteArray("SET") << QByteArray("K") << true << QByteArray(".");
         QTest::newRow("value ends at its first zero")
             << QByteArray("[SET]\r\nK=ab") + '\0' + "cd\r\n"
             << QByteArray("SET") << QByteArray("K") << true << QByteArray("ab");
