@@ -2,7 +2,6 @@
 
 #include "platform/files.h"
 
-#include <QFile>
 #include <QProcess>
 
 namespace quiltora {
@@ -102,7 +101,7 @@ std::optional<QList<QByteArray>> splitExec(QByteArrayView exec)
 std::optional<QByteArray> desktopEntryValue(QByteArrayView content, QByteArrayView key)
 {
     bool inEntry = false;
-    for (QByteArrayView line : QByteArray(content.toByteArray()).split('\n')) {
+    for (QByteArrayView line : content.toByteArray().split('\n')) {
         line = line.trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";
@@ -138,7 +137,7 @@ std::optional<DesktopEntry> findDesktopEntry(const QByteArray &id)
     if (id.isEmpty() || id.contains('/') || !id.endsWith(".desktop"))
         return std::nullopt;
     for (const QByteArray &candidate : desktopEntryCandidates(id)) {
-        const SmallFile file = readSmallFile(QFile::decodeName(candidate), MaxDesktopFileBytes);
+        const SmallFile file = readSmallFile(candidate, MaxDesktopFileBytes);
         if (file.status == SmallFile::Missing)
             continue;
         // the first one found hides the others, as it does for the desktop

@@ -14,8 +14,6 @@
 
 namespace quiltora {
 
-namespace {
-
 bool writeAll(int fd, QByteArrayView data)
 {
     const char *p = data.data();
@@ -34,6 +32,8 @@ bool writeAll(int fd, QByteArrayView data)
     }
     return true;
 }
+
+namespace {
 
 QByteArray folderPart(const QByteArray &path)
 {
@@ -273,11 +273,10 @@ bool namesExistingFile(const QString &path)
     return !(::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-SmallFile readSmallFile(const QString &path, qsizetype maxBytes)
+SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    const UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid())
         return {errno == ENOENT || errno == ENOTDIR ? SmallFile::Missing : SmallFile::Refused, {}};
     struct stat st;

@@ -9,6 +9,10 @@
 
 namespace quiltora {
 
+/// Writes all of data to the open file, going on after interruptions and short writes; false when a
+/// write fails. Safe in a child between fork and exec: it neither allocates nor takes a lock.
+bool writeAll(int fd, QByteArrayView data);
+
 /// Writes data to path as a whole: to a new unnamed file in the same folder (a hidden temporary name
 /// where the file system has no unnamed files), synced, then renamed over path. An existing file
 /// keeps its permission bits (and, where allowed, its owner); a new one gets 0666 less the umask.
@@ -46,8 +50,8 @@ struct SmallFile {
     QByteArray data;
 };
 
-/// Reads a regular file of at most maxBytes bytes. Never blocks: a FIFO or a device is refused
-/// without being read.
-SmallFile readSmallFile(const QString &path, qsizetype maxBytes);
+/// Reads a regular file of at most maxBytes bytes; path is as the file system spells it. Never
+/// blocks: a FIFO or a device is refused without being read.
+SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes);
 
 } // namespace quiltora

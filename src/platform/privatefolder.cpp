@@ -100,22 +100,8 @@ bool PrivateFolder::writeNewFile(const QByteArray &name, QByteArrayView data) co
 
 bool PrivateFolder::copyInto(const QByteArray &source, const QByteArray &name) const
 {
-    // a pipe or a device would hold the copy up for ever
-    const UniqueFd in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st;
-    if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxCopyBytes)
-        return false;
-    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(in.get(), data.data() + got, size_t(data.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    return writeNewFile(name, data);
+    const SmallFile file = readSmallFile(source, MaxCopyBytes);
+    return file.status == SmallFile::Read && writeNewFile(name, file.data);
 }
 
 void PrivateFolder::removeFile(const QByteArray &name) const

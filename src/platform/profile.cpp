@@ -5,6 +5,7 @@
 #include "platform/shiftjis.h"
 #include "platform/texts.h"
 
+#include <QFile>
 #include <QList>
 
 namespace quiltora {
@@ -204,7 +205,7 @@ void TIniFile::load() const
     if (loaded_)
         return;
     loaded_ = true;
-    const SmallFile file = readSmallFile(path_, MaxFileBytes);
+    const SmallFile file = readSmallFile(QFile::encodeName(path_), MaxFileBytes);
     switch (file.status) {
     case SmallFile::Read:
         content_ = file.data;
