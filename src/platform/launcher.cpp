@@ -1,5 +1,6 @@
 #include "platform/launcher.h"
 
+#include "platform/files.h"
 #include "platform/uniquefd.h"
 
 #include <QCoreApplication>
@@ -35,20 +36,6 @@ bool isExecutableFile(const QByteArray &path)
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.constData(), X_OK) == 0;
 }
 
-void writeAll(int fd, const void *data, size_t size)
-{
-    const char *p = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        p += n;
-        size -= size_t(n);
-    }
-}
-
 // Runs in the forked watcher: only async-signal-safe calls from here on, since the parent has
 // other threads whose locks a child may find held.
 [[noreturn]] void watch(const char *path, char *const argv[], int nullFd, int report)
@@ -65,11 +52,11 @@ void writeAll(int fd, const void *data, size_t size)
         ::dup2(nullFd, STDIN_FILENO);
         ::dup2(nullFd, STDOUT_FILENO);
         ::execve(path, argv, environ);
-        writeAll(report, &ExecFailed, 1);
+        writeAll(report, QByteArrayView(&ExecFailed, 1));
         ::_exit(127);
     }
     if (program < 0) {
-        writeAll(report, &ExecFailed, 1);
+        writeAll(report, QByteArrayView(&ExecFailed, 1));
         ::_exit(1);
     }
     int status = 0;
@@ -78,7 +65,7 @@ void writeAll(int fd, const void *data, size_t size)
     char message[1 + sizeof status];
     message[0] = Exited;
     std::memcpy(message + 1, &status, sizeof status);
-    writeAll(report, message, sizeof message);
+    writeAll(report, QByteArrayView(message, sizeof message));
     ::_exit(0);
 }
 
