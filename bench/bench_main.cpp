@@ -240,6 +240,13 @@ int measureLayout(const QString &layout)
     return 0;
 }
 
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // In a child started at startedNs on the monotonic clock: starts as the program does and reports
 // when the main window has painted for the first time.
 int measureStartUp(int argc, char **argv, qint64 startedNs)
@@ -262,10 +269,7 @@ int measureStartUp(int argc, char **argv, qint64 startedNs)
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    std::printf("%.1f %ld\n", (nowNs - startedNs) / 1e6, peakKilobytes());
+    std::printf("%.1f %ld\n", (monotonicNs() - startedNs) / 1e6, peakKilobytes());
     return 0;
 }
 
@@ -277,13 +281,6 @@ QStringList runChild(const QStringList &arguments,
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
     return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
-}
-
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
