@@ -10,7 +10,7 @@ packages=(
   xdg-utils
   xvfb xdotool x11-utils e2fsprogs openbox wmctrl
   dbus at-spi2-core python3-pyatspi
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-dev clang-format
 )
 
 missing=()

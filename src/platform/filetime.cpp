@@ -64,7 +64,7 @@ qint64 utcOffsetAt(qint64 unixSeconds)
     // glibc's localtime_r does not look at TZ again by itself.
     ::tzset();
     const time_t t = static_cast<time_t>(unixSeconds);
-    struct tm local {};
+    struct tm local = {};
     if (!::localtime_r(&t, &local))
         return 0;
     return local.tm_gmtoff;

@@ -35,7 +35,7 @@ ReadOnlyFile::ReadOnlyFile(const QString &path)
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     fd_.reset(fd);
-    struct stat status {};
+    struct stat status = {};
     if (!fd_ || ::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw Exception(QString::fromUtf16(texts::StreamReadError));
     size_ = status.st_size;

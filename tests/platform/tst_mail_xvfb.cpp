@@ -118,7 +118,7 @@ private slots:
 
         const auto fields = mailtoFields(readFile(log + "/url"));
         QCOMPARE(fields.value(""), QString());
-        QCOMPARE(fields.values("subject"), QStringList{u"(添付画像あり)"_qs});
+        QCOMPARE(fields.values("subject"), QStringList{QStringLiteral(u"(添付画像あり)")});
         QCOMPARE(copies().size(), 1);
         const QString copy = handOff() + "/" + copies()[0];
         QVERIFY2(copies()[0].contains(QRegularExpression("^mail-[a-z0-9]{6}/202401020304\\.jpg$")),

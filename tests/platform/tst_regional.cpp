@@ -4,6 +4,7 @@
 
 using quiltora::CivilTime;
 using quiltora::RegionalSettings;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(RegionalSettings)
 Q_DECLARE_METATYPE(CivilTime)
@@ -137,9 +138,12 @@ private slots:
                                                  << ". "
                                                  << ":" << false << true << true << "오전"
                                                  << "오후";
+        // The blank before "г" is the locale data's own: a space in older data, a narrow no-break
+        // space in newer; either way it is literal text and stays as it is.
+        const QString bgFormat = QLocale("bg_BG").dateFormat(QLocale::ShortFormat);
+        const qsizetype yearEnd = bgFormat.indexOf(QLatin1String("yy")) + 2;
         QTest::newRow("bg_BG, quoted text")
-            << QLocale("bg_BG") << "d/MM/yy' г.'"
-            << "."
+            << QLocale("bg_BG") << u"d/MM/yy'"_s + bgFormat.at(yearEnd) + u"г.'"_s << "."
             << ":" << false << false << false << QLocale("bg_BG").amText() << QLocale("bg_BG").pmText();
     }
     void fromLocale()

@@ -110,7 +110,7 @@ class TestOddFiles : public QObject {
         ::unlink(name.constData());
         QDir(path).removeRecursively();
         bool made = false;
-        struct stat st {};
+        struct stat st = {};
         if (kind == u"fifo") {
             made = ::mkfifo(name.constData(), 0644) == 0 && ::lstat(name.constData(), &st) == 0 &&
                    S_ISFIFO(st.st_mode);
