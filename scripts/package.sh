@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package build-deb/quiltora_<version>_<arch>.deb from a copy of this tree (so the
 # tree itself stays clean), after checking that the version agrees everywhere and that the menu
-# entry and the AppStream metadata validate; then runs lintian on it and fails on any error.
+# entry and the AppStream metadata validate; then runs lintian on it and fails on any error or
+# warning.
 # Installs the packaging tools and build dependencies that are missing (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,7 +67,7 @@ deb=$out/quiltora_${package_version}_$arch.deb
 changes=$out/quiltora_${package_version}_$arch.changes
 [ -f "$deb" ] || { echo "no package was made: $deb is missing" >&2; exit 1; }
 
-# The source and binary packages; warnings are shown, an error fails the build.
-lintian --fail-on error "$changes" | tee "$out/lintian.txt"
-echo "lintian: no error, $(grep -c '^W: ' "$out/lintian.txt" || true) warning(s)"
+# The source and binary packages: an error or a warning fails the build; infos are shown.
+lintian --fail-on error,warning "$changes" | tee "$out/lintian.txt"
+echo "lintian: no error, no warning"
 echo "package: $deb"
