@@ -8,6 +8,9 @@
 #   sudo bash scripts/test-release.sh bookworm               Debian 12
 #   sudo bash scripts/test-release.sh trixie --deb FILE.deb  also installs and tests a package built
 #                                                            elsewhere (the other release's) in that root
+#   sudo bash scripts/test-release.sh trixie --keep          keeps the root after a pass
+#   sudo bash scripts/test-release.sh trixie --reuse         runs again in a kept root with the tree as
+#                                                            it is now (quicker; not a fresh root)
 #
 # The root lives in build-release/<release>/ and is removed when every step passed; mounts are made in
 # a mount namespace of their own, so they vanish with the run whatever happens. The mirror is
@@ -17,15 +20,19 @@ cd "$(dirname "$0")/.."
 tree=$PWD
 
 usage() {
-  echo "usage: $0 bookworm|trixie [--deb FILE.deb]" >&2
+  echo "usage: $0 bookworm|trixie [--deb FILE.deb] [--keep] [--reuse]" >&2
   exit 2
 }
 release=${1:-}
 case $release in bookworm | trixie) ;; *) usage ;; esac
 shift
 other_deb=""
+keep=no
+reuse=no
 while [ $# -gt 0 ]; do
   case $1 in
+  --keep) keep=yes && shift ;;
+  --reuse) reuse=yes && shift ;;
   --deb)
     [ $# -ge 2 ] || usage
     other_deb=$(realpath "$2")
@@ -56,21 +63,26 @@ root=$work/root
 started=$(date +%s)
 step() { printf '[%s %4ds] %s\n' "$release" $(($(date +%s) - started)) "$*"; }
 
-# Nothing may still be mounted below an old root before it is removed.
-if [ -e "$work" ]; then
-  if findmnt -rn -o TARGET | grep -q "^$work/"; then
-    echo "something is still mounted below $work: not removing it" >&2
-    exit 1
-  fi
-  rm -rf "$work"
+# Nothing may still be mounted below a root that is removed or refilled.
+if [ -e "$work" ] && findmnt -rn -o TARGET | grep -q "^$work/"; then
+  echo "something is still mounted below $work: not touching it" >&2
+  exit 1
 fi
-mkdir -p "$work"
-
-step "making a fresh root"
-# minbase: apt, dpkg and bash, nothing of what the project's set-up should install itself.
-mmdebstrap --quiet --variant=minbase --include=ca-certificates "$release" "$root" \
-  "deb $mirror $release main" "deb $mirror $release-updates main" \
-  "deb $security $release-security main"
+if [ $reuse = yes ] && [ -x "$root/usr/bin/apt-get" ]; then
+  step "reusing the root kept in $root"
+  keep=yes
+  # The build folder stays, so only what changed is built again.
+  [ -d "$root/src/quiltora/build" ] && mv "$root/src/quiltora/build" "$work/build.kept"
+  rm -rf "$root/src"
+else
+  rm -rf "$work"
+  mkdir -p "$work"
+  step "making a fresh root"
+  # minbase: apt, dpkg and bash, nothing of what the project's set-up should install itself.
+  mmdebstrap --quiet --variant=minbase --include=ca-certificates "$release" "$root" \
+    "deb $mirror $release main" "deb $mirror $release-updates main" \
+    "deb $security $release-security main"
+fi
 
 # The tree as git sees it, uncommitted changes included, without build folders; the same rule the
 # package build copies by.
@@ -83,6 +95,7 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$src"
 fi
+[ -d "$work/build.kept" ] && mv "$work/build.kept" "$src/build"
 if [ -n "$other_deb" ]; then
   mkdir -p "$root/src/other"
   cp "$other_deb" "$root/src/other/"
@@ -130,5 +143,9 @@ if [ $status -ne 0 ]; then
   step "FAILED (exit $status); the root is kept in $root"
   exit $status
 fi
-step "passed; removing the root"
-rm -rf "$work"
+if [ $keep = yes ]; then
+  step "passed; the root is kept in $root"
+else
+  step "passed; removing the root"
+  rm -rf "$work"
+fi
