@@ -2,7 +2,15 @@
 # Fails, naming them, when C++ files of the project differ from the committed .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-unformatted=$(git ls-files '*.cpp' '*.h' | while read -r f; do
+# The files git tracks; in a copy of the tree without git, every C++ file outside the build folders.
+cpp_files() {
+  if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files '*.cpp' '*.h'
+  else
+    find . -path './build*' -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort
+  fi
+}
+unformatted=$(cpp_files | while read -r f; do
   clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
 done)
 if [ -n "$unformatted" ]; then
