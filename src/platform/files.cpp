@@ -273,10 +273,13 @@ bool namesExistingFile(const QString &path)
     return !(::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
+namespace {
+
+SmallFile readSmall(int folder, const QByteArray &name, int flags, qsizetype maxBytes)
 {
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd fd(
+        ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags));
     if (!fd.valid())
         return {errno == ENOENT || errno == ENOTDIR ? SmallFile::Missing : SmallFile::Refused, {}};
     struct stat st;
@@ -304,6 +307,18 @@ SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
     }
     data.truncate(got);
     return {SmallFile::Read, data};
+}
+
+} // namespace
+
+SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
+{
+    return readSmall(AT_FDCWD, path, 0, maxBytes);
+}
+
+SmallFile readSmallFileAt(int folder, const QByteArray &name, qsizetype maxBytes)
+{
+    return readSmall(folder, name, O_NOFOLLOW, maxBytes);
 }
 
 } // namespace quiltora

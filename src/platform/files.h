@@ -53,5 +53,7 @@ struct SmallFile {
 /// Reads a regular file of at most maxBytes bytes; path is as the file system spells it. Never
 /// blocks: a FIFO or a device is refused without being read.
 SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes);
+/// The same for the file name in folder, a link at its last step not followed.
+SmallFile readSmallFileAt(int folder, const QByteArray &name, qsizetype maxBytes);
 
 } // namespace quiltora

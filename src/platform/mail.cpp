@@ -144,7 +144,7 @@ public:
             return;
         for (const QByteArray &name : std::as_const(names_))
             folder_->removeFile(name);
-        ::rmdir(folder_->path().constData());
+        folder_->removeIfEmpty();
     }
 
     bool add(const MapiFileDesc &file)
