@@ -14,7 +14,8 @@ namespace quiltora {
 bool writeAll(int fd, QByteArrayView data);
 
 /// Writes data to path as a whole: to a new unnamed file in the same folder (a hidden temporary name
-/// where the file system has no unnamed files), synced, then renamed over path. An existing file
+/// where the file system has no unnamed files, or no /proc is there to link one in), synced, then
+/// renamed over path. An existing file
 /// keeps its permission bits (and, where allowed, its owner); a new one gets 0666 less the umask.
 /// A symbolic link at path stays a link: the file it points to is the one replaced, but in a sticky
 /// folder that anyone may write to only a link of the user's own or of the folder's owner is
