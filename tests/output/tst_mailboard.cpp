@@ -97,6 +97,26 @@ private slots:
         QVERIFY(QDir(home.filePath("shared")).isEmpty());
     }
 
+    void handOffFolderThatIsALinkIsTold()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath("cache")));
+        QVERIFY(QDir().mkpath(home.filePath("cache/quiltora")) && QDir().mkpath(home.filePath("shared")));
+        QVERIFY(QFile::link(home.filePath("shared"), home.filePath("cache/quiltora/mail")));
+        const MailPicture picture("202401020304");
+        QImage board(640, 480, QImage::Format_RGB32);
+        board.fill(Qt::yellow);
+        try {
+            picture.write(board, 80);
+            QFAIL("the mail would go on to a hand-off it cannot make");
+        } catch (const Exception &e) {
+            QCOMPARE(e.message(), "ファイル " + home.filePath("cache/quiltora/mail") + " を作成できません");
+        }
+        QVERIFY(!QFileInfo::exists(QFile::decodeName(picture.path())));
+        QVERIFY(QDir(home.filePath("shared")).isEmpty());
+    }
+
     void copyForTheMailProgramWhileAnotherUserSwapsTheFolders()
     {
         if (!canActAsOtherUser())
