@@ -1,5 +1,6 @@
 // Prints the figures the program's speed and memory goals are checked by.
 //   quiltora-bench            all rows
+//   quiltora-bench --decodes  only the rows of the costliest decode against a photo
 //   quiltora-bench --memory FILE...       (internal) peak memory of a board filled with FILEs
 //   quiltora-bench --layout LAYOUT        (internal) loads LAYOUT into a window; prints ms and peak
 //   quiltora-bench --startup NANOSECONDS  (internal) starts as the program does; prints the time from
@@ -30,6 +31,7 @@
 #include <jpeglib.h>
 #include <sys/resource.h>
 #include <thread>
+#include <tuple>
 
 using namespace quiltora;
 using namespace quiltora::test;
@@ -192,6 +194,18 @@ void dropToPainted(const QTemporaryDir &dir, const QString &name, QSize size, bo
                 bytes.size() / 1048576.0);
 }
 
+// The processor time of one picture's load and decode on this thread, as the first draw of a slot.
+double decodeCpuMs(const QString &path)
+{
+    timespec start{}, end{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const QSize kept = Picture::loadJpeg(path).decodedSize();
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    if (kept.isEmpty())
+        qFatal("nothing was decoded");
+    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
 // The bare decodes the six-photo layout is measured against: the six one after another, and the six
 // spread over the machine's cores as the program spreads them.
 double bareDecodesMs(const QList<QByteArray> &files, int scaleEighths, bool spread)
@@ -285,6 +299,29 @@ QStringList runChild(const QStringList &arguments,
 
 } // namespace
 
+// The costliest decode known for its bytes against a photo of about the same file size: each
+// alone, then six of each on one board.
+void costlyDecodeRows(const QTemporaryDir &dir)
+{
+    const QString costly = dir.filePath(QStringLiteral("costly.jpg"));
+    const QByteArray costlyBytes = makeCostlyArithmeticJpeg({7000, 7000});
+    writeFile(costly, costlyBytes);
+    QByteArray photoBytes;
+    for (int side = 400; photoBytes.size() < costlyBytes.size(); side += side / 8)
+        photoBytes = makeJpeg(photoLike({side * 4 / 3, side}, true), 90);
+    const QString photo = dir.filePath(QStringLiteral("photo-same-size.jpg"));
+    writeFile(photo, photoBytes);
+    for (const auto &[name, path, bytes] : {std::tuple{"costly arithmetic 7000x7000", costly, costlyBytes},
+                                            std::tuple{"photo of about the same size", photo, photoBytes}}) {
+        std::vector<double> cpu;
+        for (int i = 0; i < Runs; ++i)
+            cpu.push_back(decodeCpuMs(path));
+        std::printf("Decode of a %-30s (%.1f MB): %7.1f ms CPU, peak %s MB alone, %s MB six on a board\n",
+                    name, bytes.size() / 1048576.0, median(cpu), qPrintable(childPeak({path})),
+                    qPrintable(childPeak(QStringList(6, path))));
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && QByteArray(argv[1]) == "--startup")
@@ -304,6 +341,10 @@ int main(int argc, char **argv)
         return measureLayout(args.value(2));
 
     QTemporaryDir dir;
+    if (args.value(1) == u"--decodes") {
+        costlyDecodeRows(dir);
+        return 0;
+    }
     std::printf(
         "Drop to painted slot (median of %d), against libjpeg alone at the scale the program chose:\n", Runs);
     dropToPainted(dir, QStringLiteral("4000x3000-smooth.jpg"), {4000, 3000}, false);
@@ -365,6 +406,7 @@ int main(int argc, char **argv)
     writeFile(dir.filePath(QStringLiteral("progressive.jpg")), progressive);
     std::printf("Peak memory dropping a progressive JPEG announcing 16000x15000: %s MB\n",
                 qPrintable(childPeak({dir.filePath(QStringLiteral("progressive.jpg"))})));
+    costlyDecodeRows(dir);
     qsizetype boxes = 0;
     const QString peak =
         childPeak({dir.filePath(QStringLiteral("huge.jpg")), dir.filePath(QStringLiteral("huge.bmp")),

@@ -69,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(image.format() == QImage::Format_RGB32);
     }
     // the bound on work holds, with the scan it was reached in
-    const pictureio::JpegContent content =
-        pictureio::decodeJpeg(pictureio::ReadOnlyFile(path), jpegScaleEighths(upright));
+    const pictureio::ReadOnlyFile file(path);
+    const QSize stored = pictureio::readJpegHeader(file).stored;
+    const pictureio::JpegContent content = pictureio::decodeJpeg(file, jpegScaleEighths(stored), stored);
     FUZZ_CHECK(content.scans <= pictureio::JpegMaxScans + 1);
     // the kept decode is as stored, so it lies either way round against the upright size
     const QSize kept = picture.decodedSize();

@@ -28,6 +28,13 @@ void MailPicture::write(const QImage &board, int quality) const
     const auto folder = PrivateFolder::programCache();
     if (!folder || !folder->writeNewFile(name_, stream))
         throw Exception(QString::fromUtf16(texts::CannotCreateFile).arg(QFile::decodeName(path_)));
+    // The mail program's copy goes into a folder beside it: one that cannot be used is told here,
+    // as what it is, rather than as a mail program missing.
+    if (!folder->subFolder(HandOffFolder)) {
+        folder->removeFile(name_);
+        throw Exception(QString::fromUtf16(texts::CannotCreateFile)
+                            .arg(QFile::decodeName(folder->path() + '/' + HandOffFolder)));
+    }
 }
 
 void MailPicture::remove() const

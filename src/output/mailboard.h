@@ -21,7 +21,8 @@ public:
     /// The full path, its bytes as on disk.
     const QByteArray &path() const { return path_; }
     /// Writes board as a JPEG of quality as a new file of the user's alone (mode 0600); a file of
-    /// that name goes first. Throws Exception("ファイル %s を作成できません") with the path.
+    /// that name goes first. Throws Exception("ファイル %s を作成できません") with the path, or with
+    /// the path of the hand-off folder beside it when that cannot be used (a link, someone else's).
     void write(const QImage &board, int quality) const;
     /// Removes the picture when it is there.
     void remove() const;

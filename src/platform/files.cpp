@@ -118,10 +118,13 @@ public:
     bool create(mode_t mode)
     {
         fd_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (fd_)
+        // the unnamed file is linked in through /proc, which a container or a chroot may lack
+        struct stat st;
+        if (fd_ && ::lstat(selfLink().constData(), &st) == 0)
             return true;
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (!fd_ && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return false;
+        fd_.reset();
         return createNamed(mode);
     }
     int fd() const { return fd_.get(); }
@@ -130,7 +133,7 @@ public:
     {
         if (!name_.isEmpty())
             return true;
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_.get());
+        const QByteArray self = selfLink();
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = randomName();
             if (::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
@@ -152,6 +155,7 @@ public:
     }
 
 private:
+    QByteArray selfLink() const { return "/proc/self/fd/" + QByteArray::number(fd_.get()); }
     QByteArray randomName() const
     {
         return temporaryPrefix(base_) + QByteArray::number(QRandomGenerator::global()->generate(), 36);
@@ -273,10 +277,13 @@ bool namesExistingFile(const QString &path)
     return !(::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
+namespace {
+
+SmallFile readSmall(int folder, const QByteArray &name, int flags, qsizetype maxBytes)
 {
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd fd(
+        ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags));
     if (!fd.valid())
         return {errno == ENOENT || errno == ENOTDIR ? SmallFile::Missing : SmallFile::Refused, {}};
     struct stat st;
@@ -304,6 +311,18 @@ SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
     }
     data.truncate(got);
     return {SmallFile::Read, data};
+}
+
+} // namespace
+
+SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes)
+{
+    return readSmall(AT_FDCWD, path, 0, maxBytes);
+}
+
+SmallFile readSmallFileAt(int folder, const QByteArray &name, qsizetype maxBytes)
+{
+    return readSmall(folder, name, O_NOFOLLOW, maxBytes);
 }
 
 } // namespace quiltora

@@ -14,7 +14,8 @@ namespace quiltora {
 bool writeAll(int fd, QByteArrayView data);
 
 /// Writes data to path as a whole: to a new unnamed file in the same folder (a hidden temporary name
-/// where the file system has no unnamed files), synced, then renamed over path. An existing file
+/// where the file system has no unnamed files, or no /proc is there to link one in), synced, then
+/// renamed over path. An existing file
 /// keeps its permission bits (and, where allowed, its owner); a new one gets 0666 less the umask.
 /// A symbolic link at path stays a link: the file it points to is the one replaced, but in a sticky
 /// folder that anyone may write to only a link of the user's own or of the folder's owner is
@@ -53,5 +54,7 @@ struct SmallFile {
 /// Reads a regular file of at most maxBytes bytes; path is as the file system spells it. Never
 /// blocks: a FIFO or a device is refused without being read.
 SmallFile readSmallFile(const QByteArray &path, qsizetype maxBytes);
+/// The same for the file name in folder, a link at its last step not followed.
+SmallFile readSmallFileAt(int folder, const QByteArray &name, qsizetype maxBytes);
 
 } // namespace quiltora

@@ -1,15 +1,18 @@
 // JPEG through libjpeg: the header at load, the picture data scaled down at the first draw.
 
+#include "platform/decodebudget.h"
 #include "platform/failure.h"
 #include "platform/jpegerrortrap.h"
 #include "platform/picture.h"
 #include "platform/picturereaders.h"
 #include "platform/texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -97,35 +100,40 @@ void initSource(FileSource *source, int fd)
 // A file may hold any number of scans, and each scan of a progressive JPEG goes over every block of
 // its components again, though it may hold no data at all: a few bytes a scan are enough to keep
 // a decode busy for minutes. Real files have a dozen scans, and go over each block about six
-// times. A decode stops reading the file at the limits below and draws what it has by then, as it
-// does where the data is damaged (JpegMaxScans, JpegVisitsPerBlock).
-
-// Counts the work of the scans as libjpeg starts them, and cuts the input off when it is over the
-// bound: libjpeg then finds the end of the file where it is and finishes as for a file cut short.
+// times. Arithmetic coding can make each of those visits cost sixty decisions for a few bits of
+// file, so the work is bounded in time as well. A decode stops reading the file at the first bound
+// it reaches and draws what it has by then, as it does where the data is damaged (JpegMaxScans,
+// JpegVisitsPerBlock, JpegMaxDecodeCpuMilliseconds).
 struct WorkBound {
-    jpeg_progress_mgr manager; // first, so libjpeg's pointer to it is a pointer to the bound
     qint64 budget = 0;
     qint64 visits = 0;
+    qint64 cpuStartNs = 0;
     int scansSeen = 0;
     bool cut = false;
 };
 
-void watchWork(j_common_ptr common)
+qint64 threadCpuNs()
 {
-    auto *info = reinterpret_cast<j_decompress_ptr>(common);
-    auto *bound = reinterpret_cast<WorkBound *>(info->progress);
-    if (bound->cut || info->input_scan_number == bound->scansSeen)
-        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool overTime(const WorkBound &bound)
+{
+    return threadCpuNs() - bound.cpuStartNs > JpegMaxDecodeCpuMilliseconds * 1000000;
+}
+
+// Counts a scan as it starts; true when it goes past the bounds on scans and visits.
+bool overScans(j_decompress_ptr info, WorkBound *bound)
+{
+    if (info->input_scan_number == bound->scansSeen)
+        return false;
     bound->scansSeen = info->input_scan_number;
     for (int i = 0; i < info->comps_in_scan; ++i)
         bound->visits +=
             qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
-    if (bound->scansSeen > JpegMaxScans || bound->visits > bound->budget) {
-        bound->cut = true;
-        auto *source = reinterpret_cast<FileSource *>(info->src);
-        source->ended = true;
-        source->manager.bytes_in_buffer = 0;
-    }
+    return bound->scansSeen > JpegMaxScans || bound->visits > bound->budget;
 }
 
 // Owns one decompressor. Every libjpeg call that can fail runs inside one of the guarded steps
@@ -199,20 +207,48 @@ void cmykToRgb32(const uchar *cmyk, uchar *out, JDIMENSION width, bool adobe)
     }
 }
 
-bool readRowsGuarded(Decompressor *d, RowTarget *t)
+// Starts the decode. A picture of several scans is read into memory by consumeGuarded and drawn
+// from there, so that the reading can stop at a bound and what it has is still drawn.
+bool startGuarded(Decompressor *d, bool multiScan)
 {
     if (setjmp(d->trap.jump))
         return false;
-    qint64 blocks = 0;
-    for (int i = 0; i < d->info.num_components; ++i)
-        blocks += qint64(d->info.comp_info[i].width_in_blocks) * d->info.comp_info[i].height_in_blocks;
-    d->bound.manager.progress_monitor = watchWork;
-    d->bound.budget = JpegVisitsPerBlock * blocks;
-    d->info.progress = &d->bound.manager;
+    d->info.buffered_image = multiScan;
     jpeg_start_decompress(&d->info);
+    return true;
+}
+
+// Reads the scans of a multi-scan picture one row of blocks at a time, to the end of the file or
+// to the first bound.
+bool consumeGuarded(Decompressor *d)
+{
+    if (setjmp(d->trap.jump))
+        return false;
+    while (!jpeg_input_complete(&d->info)) {
+        if (overTime(d->bound) || overScans(&d->info, &d->bound)) {
+            d->bound.cut = true;
+            return true;
+        }
+        const int state = jpeg_consume_input(&d->info);
+        if (state == JPEG_SUSPENDED || state == JPEG_REACHED_EOI)
+            break;
+    }
+    return true;
+}
+
+bool readRowsGuarded(Decompressor *d, RowTarget *t, int scan)
+{
+    if (setjmp(d->trap.jump))
+        return false;
+    if (d->info.buffered_image)
+        jpeg_start_output(&d->info, scan);
     if (d->info.output_width != t->width || d->info.output_height != t->height)
         return false;
     while (d->info.output_scanline < t->height) {
+        if (overTime(d->bound)) {
+            d->bound.cut = true;
+            return true;
+        }
         uchar *line = t->bits + qsizetype(d->info.output_scanline) * t->bytesPerLine;
         JSAMPROW row = t->cmykRow ? t->cmykRow : line;
         if (jpeg_read_scanlines(&d->info, &row, 1) != 1)
@@ -221,9 +257,36 @@ bool readRowsGuarded(Decompressor *d, RowTarget *t)
             cmykToRgb32(t->cmykRow, line, t->width, t->adobeCmyk);
         t->rowsDone = d->info.output_scanline;
     }
+    if (d->bound.cut)
+        return true;
     // reads on to the end marker, so that junk after the picture data counts as damage
+    if (d->info.buffered_image)
+        jpeg_finish_output(&d->info);
     jpeg_finish_decompress(&d->info);
     return true;
+}
+
+// What libjpeg takes for a decode at the output size set: the coefficients of the whole picture
+// when it has several scans, and a few rows of samples at the output size.
+qint64 libjpegBytes(const jpeg_decompress_struct &info, bool multiScan)
+{
+    qint64 bytes = 4 * 1024 * 1024 + qint64(info.output_width) * info.num_components * 64;
+    if (!multiScan)
+        return bytes;
+    const auto roundUp = [](qint64 n, int step) { return (n + step - 1) / step * step; };
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info &c = info.comp_info[i];
+        bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+                 qint64(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+void checkJpegPixelCount(qint64 width, qint64 height, bool multiScan)
+{
+    checkPixelCount(width, height);
+    if (multiScan)
+        checkPixelCount(width, height, MultiScanJpegMaxMegapixels);
 }
 
 [[noreturn]] void failWithCode(int code)
@@ -244,9 +307,7 @@ JpegHeader readJpegHeader(const ReadOnlyFile &file)
     const auto d = std::make_unique<Decompressor>(file.descriptor());
     if (!readHeaderGuarded(d.get(), true))
         failWithCode(d->failure());
-    checkPixelCount(d->info.image_width, d->info.image_height);
-    if (jpeg_has_multiple_scans(&d->info))
-        checkPixelCount(d->info.image_width, d->info.image_height, MultiScanJpegMaxMegapixels);
+    checkJpegPixelCount(d->info.image_width, d->info.image_height, jpeg_has_multiple_scans(&d->info));
 
     JpegHeader header;
     header.stored = QSize(int(d->info.image_width), int(d->info.image_height));
@@ -260,20 +321,39 @@ JpegHeader readJpegHeader(const ReadOnlyFile &file)
     return header;
 }
 
-JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths)
+JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths, QSize expected)
 {
     JpegContent result;
     result.damaged = true;
     // on the heap: the file's buffer is too large for a decode thread's stack
     const auto owner = std::make_unique<Decompressor>(file.descriptor());
     Decompressor &d = *owner;
+    d.bound.cpuStartNs = threadCpuNs();
     if (!readHeaderGuarded(&d, false))
         return result;
+    // The file may have been rewritten since its load: the limits hold for what is read now, and a
+    // picture of another size is not the one that was loaded.
+    const bool multiScan = jpeg_has_multiple_scans(&d.info);
+    if (QSize(int(d.info.image_width), int(d.info.image_height)) != expected)
+        return result;
+    try {
+        checkJpegPixelCount(d.info.image_width, d.info.image_height, multiScan);
+    } catch (const Exception &) {
+        return result;
+    }
     const bool cmyk = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
     const J_COLOR_SPACE space =
         cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB);
     if (!prepareOutputGuarded(&d, scaleEighths, space))
         return result;
+
+    // taken before anything large is made, and held until the decode is done
+    const qint64 decoderBytes = libjpegBytes(d.info, multiScan);
+    const BudgetShare share(MemoryBudget::decodes(),
+                            decoderBytes + qint64(d.info.output_width) * d.info.output_height * 4);
+    if (!share.granted())
+        return result;
+    d.info.mem->max_memory_to_use = long(decoderBytes);
 
     QImage image(int(d.info.output_width), int(d.info.output_height), QImage::Format_RGB32);
     if (image.isNull())
@@ -288,7 +368,22 @@ JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths)
                      cmyk ? cmykRow.data() : nullptr,
                      bool(d.info.saw_Adobe_marker),
                      0};
-    const bool complete = readRowsGuarded(&d, &target);
+    qint64 blocks = 0;
+    for (int i = 0; i < d.info.num_components; ++i)
+        blocks += qint64(d.info.comp_info[i].width_in_blocks) * d.info.comp_info[i].height_in_blocks;
+    d.bound.budget = JpegVisitsPerBlock * blocks;
+    bool complete = startGuarded(&d, multiScan) && (!multiScan || consumeGuarded(&d));
+    if (complete) {
+        // cut off inside a scan, the last whole one is drawn, with what came of the one cut
+        int scan = d.info.input_scan_number;
+        if (d.bound.cut) {
+            scan = std::max(1, scan - 1);
+            // rows of the first scan still to come are read as if the file ended here
+            d.source.ended = true;
+            d.source.manager.bytes_in_buffer = 0;
+        }
+        complete = readRowsGuarded(&d, &target, scan);
+    }
     result.damaged = !complete || d.trap.warnings() > 0 || d.bound.cut;
     result.scans = d.bound.scansSeen;
     if (complete || target.rowsDone > 0)

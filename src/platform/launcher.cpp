@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +39,32 @@ bool isExecutableFile(const QByteArray &path)
 
 // Runs in the forked watcher: only async-signal-safe calls from here on, since the parent has
 // other threads whose locks a child may find held.
-[[noreturn]] void watch(const char *path, char *const argv[], int nullFd, int report)
+// The descriptor the watcher reports on, once it has let go of everything else of Quiltora's.
+constexpr int ReportFd = 3;
+
+// Keeps only what the watcher and the program need: /dev/null as input and both outputs, and the
+// report pipe, which the program does not get. Quiltora's X connection, buses and folders are not
+// held open for as long as the program runs.
+void keepOnlyOwnDescriptors(int nullFd, int report, int descriptorLimit)
+{
+    // first out of the way, as either may sit where the other goes
+    nullFd = ::fcntl(nullFd, F_DUPFD, 10);
+    report = ::fcntl(report, F_DUPFD, 10);
+    ::dup2(nullFd, STDIN_FILENO);
+    ::dup2(nullFd, STDOUT_FILENO);
+    ::dup2(nullFd, STDERR_FILENO);
+    ::dup2(report, ReportFd);
+    ::fcntl(ReportFd, F_SETFD, FD_CLOEXEC);
+    if (::close_range(ReportFd + 1, ~0U, 0) != 0)
+        for (int fd = ReportFd + 1; fd < descriptorLimit; ++fd)
+            ::close(fd);
+}
+
+[[noreturn]] void watch(const char *path, char *const argv[], int nullFd, int report, int descriptorLimit)
 {
     ::signal(SIGPIPE, SIG_IGN); // the parent may have stopped listening long ago
+    keepOnlyOwnDescriptors(nullFd, report, descriptorLimit);
+    report = ReportFd;
     const pid_t program = ::fork();
     if (program == 0) {
         sigset_t none;
@@ -49,8 +73,6 @@ bool isExecutableFile(const QByteArray &path)
         // ignored signals stay ignored across exec; the program gets the usual dispositions
         ::signal(SIGPIPE, SIG_DFL);
         ::signal(SIGXFSZ, SIG_DFL);
-        ::dup2(nullFd, STDIN_FILENO);
-        ::dup2(nullFd, STDOUT_FILENO);
         ::execve(path, argv, environ);
         writeAll(report, QByteArrayView(&ExecFailed, 1));
         ::_exit(127);
@@ -175,6 +197,9 @@ LaunchOutcome launch(const QByteArray &program, const QList<QByteArray> &argumen
         return {};
     UniqueFd readEnd(ends[0]);
     UniqueFd writeEnd(ends[1]);
+    rlimit files{};
+    const int descriptorLimit =
+        ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? int(files.rlim_cur) : 65536;
 
     const pid_t go = ::fork();
     if (go == 0) {
@@ -183,7 +208,7 @@ LaunchOutcome launch(const QByteArray &program, const QList<QByteArray> &argumen
         ::setsid();
         const pid_t watcher = ::fork();
         if (watcher == 0)
-            watch(path.constData(), argv.data(), nullFd.get(), writeEnd.get());
+            watch(path.constData(), argv.data(), nullFd.get(), writeEnd.get(), descriptorLimit);
         ::_exit(watcher < 0 ? 1 : 0);
     }
     if (go < 0)

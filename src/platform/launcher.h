@@ -20,10 +20,11 @@ struct LaunchOutcome {
 };
 
 /// Starts program (looked up in PATH when it names no folder) with arguments, all as bytes so a
-/// path reaches it exactly as it is on disk, in a session of its own with no input and its output
-/// discarded, then waits at most `wait` for it to end. While waiting, windows keep painting but
-/// take no input. The program is never waited for beyond that and never left as a zombie: it runs
-/// on by itself after the call returns and after Quiltora ends.
+/// path reaches it exactly as it is on disk, in a session of its own with no input, both outputs
+/// discarded and no other descriptor of Quiltora's (the process that waits for it holds none
+/// either, only the pipe of its report), then waits at most `wait` for it to end. While waiting, windows keep
+/// painting but take no input. The program is never waited for beyond that and never left as a zombie: it
+/// runs on by itself after the call returns and after Quiltora ends.
 LaunchOutcome launch(const QByteArray &program, const QList<QByteArray> &arguments,
                      std::chrono::milliseconds wait);
 

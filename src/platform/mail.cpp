@@ -144,7 +144,7 @@ public:
             return;
         for (const QByteArray &name : std::as_const(names_))
             folder_->removeFile(name);
-        ::rmdir(folder_->path().constData());
+        folder_->removeIfEmpty();
     }
 
     bool add(const MapiFileDesc &file)
@@ -171,7 +171,7 @@ private:
     static std::optional<PrivateFolder> makeFolder()
     {
         const auto cache = PrivateFolder::programCache();
-        const auto mail = cache ? cache->subFolder("mail") : std::nullopt;
+        const auto mail = cache ? cache->subFolder(HandOffFolder) : std::nullopt;
         if (!mail)
             return std::nullopt;
         mail->removeOld(CopiesKeptFor, [](QByteArrayView name) { return name.startsWith(HandOffPrefix); });

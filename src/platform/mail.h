@@ -76,6 +76,9 @@ QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeReq
 /// one that runs takes a message over within a second.
 inline constexpr std::chrono::milliseconds HandOffWait{3000};
 
+/// The sub-folder of the program's cache folder that holds the copies handed to mail programs.
+inline constexpr char HandOffFolder[] = "mail";
+
 /// The mail system of the desktop, in the place of the Simple MAPI library: whether a mail program
 /// is declared, and which, is found out at the first mail and kept for the life of this object
 /// (the main window keeps one for the run).

@@ -178,7 +178,7 @@ void Picture::decodeTogether(const QList<Picture> &pictures)
 void Picture::decodeData(Data &d)
 {
     d.decoded = true;
-    pictureio::JpegContent content = pictureio::decodeJpeg(*d.jpegFile, jpegScaleEighths(d.stored));
+    pictureio::JpegContent content = pictureio::decodeJpeg(*d.jpegFile, jpegScaleEighths(d.stored), d.stored);
     d.source = std::move(content.image);
     d.damaged = content.damaged;
     d.jpegFile.reset();

@@ -52,11 +52,16 @@ struct JpegContent {
 };
 /// A decode reads at most this many scans of a file,
 inline constexpr int JpegMaxScans = 1000;
-/// and goes over each block of the picture at most this many times, all scans together.
+/// goes over each block of the picture at most this many times, all scans together,
 inline constexpr qint64 JpegVisitsPerBlock = 16;
+/// and takes at most about this much of its thread's processor time.
+inline constexpr qint64 JpegMaxDecodeCpuMilliseconds = 800;
 
-/// Decodes at scaleEighths / 8, within the bounds of work above: past either the rest of the file
-/// is not read and what decoded by then is kept, as for damaged data. Never throws for damaged data.
-JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths);
+/// Decodes at scaleEighths / 8 the picture loaded as expected (its stored size), within the bounds
+/// of work above and its share of the decodes' memory (MemoryBudget::decodes()): past a bound of
+/// work the rest of the file is not read and what decoded by then is kept, as for damaged data. A
+/// file that now holds a picture of another size, or one over the limits, or one whose decode needs
+/// more than all the decodes' memory, gives nothing and counts as damaged. Never throws.
+JpegContent decodeJpeg(const ReadOnlyFile &file, int scaleEighths, QSize expected);
 
 } // namespace quiltora::pictureio

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +48,22 @@ QByteArray PrivateFolder::programCachePath()
 
 std::optional<PrivateFolder> PrivateFolder::programCache()
 {
-    return at(programCachePath());
+    static std::mutex mutex;
+    static QByteArray keptPath;
+    static UniqueFd kept;
+    const QByteArray path = programCachePath();
+    const std::lock_guard lock(mutex);
+    struct stat st;
+    if (!kept || keptPath != path || ::fstat(kept.get(), &st) != 0 || st.st_nlink == 0) {
+        kept.reset();
+        auto folder = at(path);
+        if (folder) {
+            keptPath = path;
+            kept.reset(::fcntl(folder->fd_.get(), F_DUPFD_CLOEXEC, 0));
+        }
+        return folder;
+    }
+    return checked(path, ::fcntl(kept.get(), F_DUPFD_CLOEXEC, 0));
 }
 
 std::optional<PrivateFolder> PrivateFolder::at(const QByteArray &path)
@@ -70,7 +86,17 @@ std::optional<PrivateFolder> PrivateFolder::subFolder(const QByteArray &name) co
     int fd = ::openat(fd_.get(), name.constData(), FolderFlags);
     if (fd < 0 && errno == ENOENT && ::mkdirat(fd_.get(), name.constData(), 0700) == 0)
         fd = ::openat(fd_.get(), name.constData(), FolderFlags);
-    return checked(path_ + '/' + name, fd);
+    return inner(name, fd);
+}
+
+std::optional<PrivateFolder> PrivateFolder::inner(const QByteArray &name, int fd) const
+{
+    auto folder = checked(path_ + '/' + name, fd);
+    if (folder) {
+        folder->parent_.reset(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+        folder->ownName_ = name;
+    }
+    return folder;
 }
 
 std::optional<PrivateFolder> PrivateFolder::newSubFolder(const QByteArray &prefix) const
@@ -81,7 +107,7 @@ std::optional<PrivateFolder> PrivateFolder::newSubFolder(const QByteArray &prefi
         for (int i = 0; i < 6; ++i)
             name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
         if (::mkdirat(fd_.get(), name.constData(), 0700) == 0)
-            return checked(path_ + '/' + name, ::openat(fd_.get(), name.constData(), FolderFlags));
+            return inner(name, ::openat(fd_.get(), name.constData(), FolderFlags));
         if (errno != EEXIST)
             return std::nullopt;
     }
@@ -100,8 +126,17 @@ bool PrivateFolder::writeNewFile(const QByteArray &name, QByteArrayView data) co
 
 bool PrivateFolder::copyInto(const QByteArray &source, const QByteArray &name) const
 {
-    const SmallFile file = readSmallFile(source, MaxCopyBytes);
-    return file.status == SmallFile::Read && writeNewFile(name, file.data);
+    const qsizetype slash = source.lastIndexOf('/');
+    const auto cache = slash > 0 && source.left(slash) == programCachePath() ? programCache() : std::nullopt;
+    const SmallFile file = cache ? readSmallFileAt(cache->fd_.get(), source.mid(slash + 1), MaxCopyBytes)
+                                 : readSmallFile(source, MaxCopyBytes);
+    if (file.status != SmallFile::Read || !writeNewFile(name, file.data))
+        return false;
+    // the path goes to another program: it must lead to this copy, not to what was put on its way
+    struct stat made, named;
+    return ::fstatat(fd_.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::stat((path_ + '/' + name).constData(), &named) == 0 && made.st_dev == named.st_dev &&
+           made.st_ino == named.st_ino;
 }
 
 void PrivateFolder::removeFile(const QByteArray &name) const
@@ -109,6 +144,12 @@ void PrivateFolder::removeFile(const QByteArray &name) const
     struct stat st;
     if (::fstatat(fd_.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
         ::unlinkat(fd_.get(), name.constData(), 0);
+}
+
+void PrivateFolder::removeIfEmpty() const
+{
+    if (parent_)
+        ::unlinkat(parent_.get(), ownName_.constData(), AT_REMOVEDIR);
 }
 
 void PrivateFolder::removeOld(std::chrono::seconds age,

@@ -21,7 +21,9 @@ public:
     /// Where the program's own folder of the user's is: $XDG_CACHE_HOME/quiltora (~/.cache/quiltora
     /// by default); empty when there is no home.
     static QByteArray programCachePath();
-    /// That folder, made when missing.
+    /// That folder, made when missing. It is checked once and kept open: later calls reach the same
+    /// folder through its descriptor, whatever has been renamed on its path since (it is opened
+    /// again only when it was removed, or the path names another).
     static std::optional<PrivateFolder> programCache();
     /// The folder at path, under the same rules; the folders above it are made when missing.
     static std::optional<PrivateFolder> at(const QByteArray &path);
@@ -37,10 +39,14 @@ public:
     /// Writes data as a new file name of the user's alone (mode 0600), renamed over whatever stood
     /// at that name: nothing is ever written into what was there.
     bool writeNewFile(const QByteArray &name, QByteArrayView data) const;
-    /// Copies source (a regular file, read without waiting) to a new file name here, mode 0600.
+    /// Copies source (a regular file, read without waiting) to a new file name here, mode 0600. A
+    /// source in the program's cache folder is read through that folder, never by its path. True
+    /// only when the copy's path (filePath) names the copy made here.
     bool copyInto(const QByteArray &source, const QByteArray &name) const;
     /// Removes the file name here; links and folders are left.
     void removeFile(const QByteArray &name) const;
+    /// Removes this folder, when empty, through the folder it was made in (a sub-folder only).
+    void removeIfEmpty() const;
 
     /// Removes the sub-folders named as ours accepts, with the regular files in them, when they were
     /// last changed before age ago. Links are never followed; anything else stays.
@@ -49,9 +55,12 @@ public:
 private:
     PrivateFolder(QByteArray path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
     static std::optional<PrivateFolder> checked(QByteArray path, int fd);
+    std::optional<PrivateFolder> inner(const QByteArray &name, int fd) const;
 
     QByteArray path_;
     UniqueFd fd_;
+    UniqueFd parent_;    // the folder it was made in, for a sub-folder
+    QByteArray ownName_; // its name there
 };
 
 } // namespace quiltora

@@ -3,6 +3,7 @@
 #include "platform/launcher.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quiltora {
@@ -21,6 +22,14 @@ QByteArray ExecutableFile()
     if (n <= 0 || n >= path.size())
         return {};
     path.truncate(n);
+    // Once the file is replaced, as every upgrade does while the program runs, the kernel marks
+    // the name " (deleted)"; the name the program was started as is what comes before the mark.
+    static constexpr QByteArrayView Deleted(" (deleted)");
+    struct stat self, named;
+    if (path.endsWith(Deleted) &&
+        !(::stat("/proc/self/exe", &self) == 0 && ::stat(path.constData(), &named) == 0 &&
+          self.st_dev == named.st_dev && self.st_ino == named.st_ino))
+        path.chop(Deleted.size());
     return path;
 }
 

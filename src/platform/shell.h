@@ -11,7 +11,8 @@ namespace quiltora {
 /// given. Where and how the opened program shows itself is the desktop's choice.
 void ShellExecute(const QString &operation, const QByteArray &file);
 
-/// The program's own full path as the system reports it, its bytes as they are on disk.
+/// The program's own full path as the system reports it, its bytes as they are on disk; after the
+/// file was replaced or removed, the path it was started from.
 QByteArray ExecutableFile();
 
 } // namespace quiltora

@@ -9,6 +9,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -223,6 +226,40 @@ private slots:
                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                      QStringList{"board.jpg"});
         }
+    }
+
+    void writesWithoutProc()
+    {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QString existing = temp.filePath("layout.plo");
+        QVERIFY(writeFile(existing, OldContent, 0644));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // a mount namespace of its own, in which /proc is an empty folder, as in some containers
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+                ::_exit(77);
+            const int folder = ::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_DIRECTORY);
+            const bool written = replaceFileContents(existing, "saved") &&
+                                 replaceFileContents(temp.filePath("board.jpg"), "exported") &&
+                                 writeFreshFile(folder, "mail.jpg", "mailed", 0600);
+            ::_exit(written && !QFile::exists(QStringLiteral("/proc/self/fd")) ? 0 : 1);
+        }
+        QVERIFY(pid > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77)
+            QSKIP("needs root for a mount namespace of its own");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(existing), QByteArray("saved"));
+        QCOMPARE(readFile(temp.filePath("board.jpg")), QByteArray("exported"));
+        QCOMPARE(readFile(temp.filePath("mail.jpg")), QByteArray("mailed"));
+        QCOMPARE(QDir(temp.path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"board.jpg", "layout.plo", "mail.jpg"}));
     }
 };
 

@@ -2,13 +2,18 @@
 #include "platform/launcher.h"
 #include "support/testfiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quiltora;
 using namespace std::chrono_literals;
@@ -112,6 +117,50 @@ private slots:
         QVERIFY(::kill(pid_t(pid), 0) == 0);
         QVERIFY(parentOf(pid) != QCoreApplication::applicationPid());
         ::kill(pid_t(pid), SIGTERM);
+    }
+
+    void theProgramAndItsWatcherHoldNothingOfOurs()
+    {
+        // stand-ins for the window's connection and a folder kept open, one of them kept across exec
+        int pair[2];
+        QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) == 0);
+        const int folder = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const QString pidFile = dir.filePath(QStringLiteral("held"));
+        const QByteArray program =
+            script(QStringLiteral("holds"), "echo $$ > \"$1\"\necho noise >&2\nexec sleep 60\n");
+        QCOMPARE(launch(program, {QFile::encodeName(pidFile)}, 0ms).kind, LaunchOutcome::Running);
+        ::close(pair[0]);
+        ::close(pair[1]);
+        ::close(folder);
+        QTRY_VERIFY(QFileInfo(pidFile).size() > 0);
+        const qint64 pid = readFile(pidFile).trimmed().toLongLong();
+        QVERIFY(pid > 0);
+        const qint64 watcher = parentOf(pid);
+        const auto descriptors = [](qint64 process) {
+            QMap<int, QString> held;
+            const QString folder = QStringLiteral("/proc/%1/fd").arg(process);
+            for (const QString &name : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot))
+                held.insert(name.toInt(), QFile::symLinkTarget(folder + u'/' + name));
+            return held;
+        };
+        QTRY_COMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().section(u'/', -1),
+                     QStringLiteral("sleep"));
+        const QMap<int, QString> programHeld = descriptors(pid);
+        QMap<int, QString> watcherHeld = descriptors(watcher);
+        ::kill(pid_t(pid), SIGTERM);
+        // input and both outputs go nowhere, and nothing else is open
+        const QMap<int, QString> devNull{{0, QStringLiteral("/dev/null")},
+                                         {1, QStringLiteral("/dev/null")},
+                                         {2, QStringLiteral("/dev/null")}};
+        QCOMPARE(programHeld, devNull);
+        // the watcher has only the pipe of its report besides
+        QCOMPARE(watcherHeld.size(), 4);
+        QCOMPARE(watcherHeld.firstKey(), 0);
+        QVERIFY2(watcherHeld.value(3).endsWith(u"]") && watcherHeld.value(3).contains(u"pipe:["),
+                 qPrintable(watcherHeld.value(3)));
+        watcherHeld.remove(3);
+        QCOMPARE(watcherHeld, devNull);
     }
 
     void argumentsArriveAsTheirBytes()

@@ -14,11 +14,15 @@
 #include <cstdio>
 #include <functional>
 #include <jpeglib.h>
+#include <thread>
+#include <vector>
 // after jpeglib.h, which it needs
 #include <jerror.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using quiltora::Picture;
@@ -503,13 +507,91 @@ private slots:
         // not a measure of speed: without a bound this takes minutes
         const Watchdog watchdog(120);
         const quiltora::pictureio::JpegContent content = quiltora::pictureio::decodeJpeg(
-            quiltora::pictureio::ReadOnlyFile(path), quiltora::jpegScaleEighths({7000, 7000}));
+            quiltora::pictureio::ReadOnlyFile(path), quiltora::jpegScaleEighths({7000, 7000}), {7000, 7000});
         QVERIFY(content.damaged);
         QVERIFY2(content.scans < 100, qPrintable(QString::number(content.scans)));
         // drawn as far as it got, like damaged data
         const QImage drawn = picture.rendered(QSize(320, 240));
         QVERIFY(!drawn.isNull());
         QVERIFY(picture.damaged());
+    }
+
+    void rewrittenBeforeTheFirstDraw_data()
+    {
+        QTest::addColumn<QByteArray>("rewritten");
+        QByteArray baseline = makeJpeg(QImage(16, 16, QImage::Format_RGB32));
+        const qsizetype sof = baseline.indexOf(QByteArray("\xff\xc0", 2));
+        // 20000 x 13000 in the frame header: 260 megapixels
+        baseline.replace(sof + 5, 4, QByteArray("\x32\xc8\x4e\x20", 4));
+        QTest::newRow("past the limit of every JPEG") << baseline;
+        QTest::newRow("progressive past its own limit") << makeManyScanJpeg({8000, 8000}, 0);
+        QTest::newRow("another size within the limits") << makeJpeg(QImage(3000, 2000, QImage::Format_RGB32));
+    }
+    void rewrittenBeforeTheFirstDraw()
+    {
+        QFETCH(QByteArray, rewritten);
+        const QString path = put(".jpg", makeJpeg(QImage(100, 100, QImage::Format_RGB32)));
+        const Picture picture = Picture::loadJpeg(path);
+        QCOMPARE(picture.size(), QSize(100, 100));
+        // rewritten in place by another program: the same file, other bytes
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(rewritten), rewritten.size());
+        file.close();
+        QVERIFY(picture.rendered(QSize(320, 240)).isNull());
+        QVERIFY(picture.damaged());
+        QCOMPARE(picture.decodedSize(), QSize());
+    }
+
+    void costlyArithmeticDecodeIsCutShort()
+    {
+        // 2.3 MB within the bounds on scans and visits; decoded whole it takes seconds
+        const QByteArray file = makeCostlyArithmeticJpeg({7000, 7000});
+        QVERIFY(file.size() > 2000000 && file.size() < 3000000);
+        const Picture picture = Picture::loadJpeg(put(".jpg", file));
+        QCOMPARE(picture.size(), QSize(7000, 7000));
+        // drawn as far as it got, like damaged data
+        QVERIFY(!picture.rendered(QSize(320, 240)).isNull());
+        QVERIFY(picture.damaged());
+    }
+
+    void decodesAtOnceShareTheirMemory()
+    {
+        // six progressive pictures whose coefficients take about 150 MB each, decoded on six threads
+        QList<Picture> pictures;
+        for (int i = 0; i < 6; ++i)
+            pictures << Picture::loadJpeg(put(".jpg", makeManyScanJpeg({7000, 7000}, 0)));
+        // in a child of its own, so that its peak is the decodes' alone
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto residentKb = [] {
+                std::FILE *status = std::fopen("/proc/self/statm", "r");
+                long pages = 0, resident = 0;
+                if (!status || std::fscanf(status, "%ld %ld", &pages, &resident) != 2)
+                    ::_exit(2);
+                std::fclose(status);
+                return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+            };
+            const long before = residentKb();
+            std::vector<std::thread> threads;
+            for (const Picture &picture : std::as_const(pictures))
+                threads.emplace_back([picture] { picture.decodedSize(); });
+            for (std::thread &thread : threads)
+                thread.join();
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            for (const Picture &picture : std::as_const(pictures))
+                if (picture.decodedSize().isEmpty())
+                    ::_exit(3);
+            const long grownMb = (usage.ru_maxrss - before) / 1024;
+            std::fprintf(stderr, "decodes at once grew the process by %ld MB\n", grownMb);
+            ::_exit(grownMb <= 320 + 40 ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void jpegDrawnUpright_data()

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,60 @@ QByteArray run(Job job)
     return result;
 }
 
+bool compressCostly(jpeg_compress_struct *info, quiltora::JpegErrorTrap *trap, QSize size, uchar **out,
+                    unsigned long *outSize, std::vector<jpeg_scan_info> *scans, std::vector<uchar> *row)
+{
+    if (setjmp(trap->jump))
+        return false;
+    jpeg_create_compress(info);
+    jpeg_mem_dest(info, out, outSize);
+    info->image_width = JDIMENSION(size.width());
+    info->image_height = JDIMENSION(size.height());
+    info->input_components = 3;
+    info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(info);
+    jpeg_set_quality(info, 100, TRUE);
+    info->arith_code = TRUE;
+    for (int i = 0; i < 3; ++i)
+        info->comp_info[i].h_samp_factor = info->comp_info[i].v_samp_factor = 1;
+    constexpr int LowBits = 10; // the most libjpeg's encoder leaves out
+    scans->push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c) {
+        scans->push_back({1, {c, 0, 0, 0}, 1, 63, 0, LowBits});
+        for (int bit = LowBits; bit > 0; --bit)
+            scans->push_back({1, {c, 0, 0, 0}, 1, 63, bit, bit - 1});
+    }
+    info->scan_info = scans->data();
+    info->num_scans = int(scans->size());
+    jpeg_start_compress(info, TRUE);
+    while (info->next_scanline < info->image_height) {
+        for (int x = 0; x < size.width(); ++x)
+            std::fill_n(row->begin() + 3 * x, 3, uchar((x + int(info->next_scanline)) % 2 ? 255 : 0));
+        JSAMPROW line = row->data();
+        jpeg_write_scanlines(info, &line, 1);
+    }
+    jpeg_finish_compress(info);
+    return true;
+}
+
 } // namespace
+
+QByteArray makeCostlyArithmeticJpeg(QSize size)
+{
+    jpeg_compress_struct info{};
+    quiltora::JpegErrorTrap trap{};
+    info.err = trap.install();
+    uchar *out = nullptr;
+    unsigned long outSize = 0;
+    std::vector<jpeg_scan_info> scans;
+    std::vector<uchar> row(size_t(size.width()) * 3);
+    const bool ok = compressCostly(&info, &trap, size, &out, &outSize, &scans, &row);
+    jpeg_destroy_compress(&info);
+    QByteArray result =
+        ok ? QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize)) : QByteArray();
+    std::free(out);
+    return result;
+}
 
 QByteArray exifOrientationPayload(int orientation, ExifByteOrder order)
 {

@@ -27,5 +27,11 @@ QByteArray makeCmykJpeg(QSize size, std::array<uchar, 4> stored);
 /// emptyScans more scans of the first component without any data: each costs ten bytes of file and
 /// a pass over every block of that component.
 QByteArray makeManyScanJpeg(QSize announced, int emptyScans);
+/// The costliest decode known for its bytes: arithmetic-coded and progressive, a black and white
+/// checkerboard of the size given in full colour, so that every block holds one coefficient, the
+/// last; its first scan leaves out the ten low bits, and ten more scans of each component refine
+/// it a bit at a time, each of them deciding on all 63 coefficients of every block. 7000 x 7000
+/// makes 2.3 MB.
+QByteArray makeCostlyArithmeticJpeg(QSize size);
 
 } // namespace quiltora::test

@@ -22,6 +22,15 @@ printf '%s\n' "$1" >> "$log/opened"
 // Run as the renamed copy: press the button twice, as a user would.
 int pressInformation()
 {
+    if (qEnvironmentVariableIsSet("QUILTORA_TEST_REPLACE")) {
+        // as a package upgrade does while the program runs: a new file renamed over the old
+        const QByteArray self = qgetenv("QUILTORA_RENAMED");
+        const QByteArray next = self + ".new";
+        const int fd = ::open(next.constData(), O_WRONLY | O_CREAT | O_EXCL, 0700);
+        if (fd < 0 || ::write(fd, "#!/bin/sh\n", 10) != 10 || ::close(fd) != 0 ||
+            ::rename(next.constData(), self.constData()) != 0)
+            return 2;
+    }
     TMainForm1 form;
     QTest::mouseClick(form.SpeedButton99, Qt::LeftButton);
     QTest::mouseClick(form.SpeedButton99, Qt::LeftButton);
@@ -37,15 +46,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("baseName");
+        QTest::addColumn<bool>("replaced");
         QTest::newRow("Japanese, a space, several dots")
-            << QByteArray("写真 ボード.v1.2.bin") << QByteArray("写真 ボード.v1.2");
+            << QByteArray("写真 ボード.v1.2.bin") << QByteArray("写真 ボード.v1.2") << false;
         QTest::newRow("bytes that are no UTF-8")
-            << QByteArray("\xff\xfe board.bin") << QByteArray("\xff\xfe board");
+            << QByteArray("\xff\xfe board.bin") << QByteArray("\xff\xfe board") << false;
+        QTest::newRow("replaced by an upgrade while it runs")
+            << QByteArray("quiltora-board") << QByteArray("quiltora-board") << true;
     }
     void renamedProgramSendsItsBaseNameUnescaped()
     {
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, baseName);
+        QFETCH(bool, replaced);
         ThrowAwayDesktop desktop;
         QVERIFY(desktop.isValid());
         desktop.registerHandler(QStringLiteral("http"), browser);
@@ -61,6 +74,8 @@ private slots:
         // the environment is handed on as bytes only when the process inherits it unchanged
         qputenv("QUILTORA_RENAMED", renamed);
         qputenv("QUILTORA_TEST_PRESS_INFORMATION", "1");
+        if (replaced)
+            qputenv("QUILTORA_TEST_REPLACE", "1");
         // xdg-utils' sed passes bytes that are no UTF-8 through only in a byte locale
         qputenv("LC_ALL", "C");
         QProcess copy;
@@ -68,6 +83,7 @@ private slots:
                    {QStringLiteral("-c"), QStringLiteral("exec \"$QUILTORA_RENAMED\"")});
         qunsetenv("QUILTORA_RENAMED");
         qunsetenv("QUILTORA_TEST_PRESS_INFORMATION");
+        qunsetenv("QUILTORA_TEST_REPLACE");
         qunsetenv("LC_ALL");
         QVERIFY(copy.waitForFinished(30000));
         QCOMPARE(copy.exitCode(), 0);
