@@ -10,11 +10,31 @@
 
 namespace quiltora {
 
+namespace {
+// Every form alive, in the order made.
+std::vector<TForm *> &formsAlive()
+{
+    static std::vector<TForm *> forms;
+    return forms;
+}
+} // namespace
+
 TForm::TForm(QWidget *parent) : QWidget(parent)
 {
+    formsAlive().push_back(this);
     installAccessibility();
     // A fixed window with a close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+TForm::~TForm()
+{
+    std::erase(formsAlive(), this);
+}
+
+TForm *TForm::mainForm()
+{
+    return formsAlive().empty() ? nullptr : formsAlive().front();
 }
 
 void TForm::setVisible(bool visible)
