@@ -23,8 +23,10 @@ TForm::TForm(QWidget *parent) : QWidget(parent)
 {
     formsAlive().push_back(this);
     installAccessibility();
-    // A fixed window with a close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed window: minimise and close, never maximise, also where Qt draws the frame itself (a
+    // Wayland compositor without frames of its own, such as GNOME's).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 }
 
 TForm::~TForm()
