@@ -91,6 +91,52 @@ private slots:
         QCOMPARE(main.title, QStringLiteral("Quiltora"));
     }
 
+    void theBoardIsDrawnAtTheOutputsScale()
+    {
+        // the output's scale as sway has it, and the window where sway shows it (in logical pixels)
+        const QJsonDocument outputs = [] {
+            QProcess swaymsg;
+            swaymsg.start(QStringLiteral("swaymsg"),
+                          {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+            swaymsg.waitForFinished(10000);
+            return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
+        }();
+        const double scale = outputs.array().at(0).toObject().value(u"scale").toDouble();
+        QVERIFY(scale >= 1);
+        QTest::qWait(500);
+        const QRect window = ourWindows().value(0).rect;
+        QProcess grim;
+        grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-g"),
+                                            QStringLiteral("%1,%2 %3x%4")
+                                                .arg(window.x())
+                                                .arg(window.y())
+                                                .arg(window.width())
+                                                .arg(window.height()),
+                                            QStringLiteral("-")});
+        QVERIFY(grim.waitForFinished(20000));
+        const QImage shot = QImage::fromData(grim.readAllStandardOutput(), "PPM");
+        QVERIFY2(!shot.isNull(), grim.readAllStandardError().constData());
+        // slot 2's yellow backing, 320 x 240 on the board, along a row and a column through it,
+        // exactly as many device pixels of that yellow as the scale makes of it (a window the
+        // compositor scales up or down has soft, blended edges)
+        const QRgb yellow = qRgb(255, 255, 128);
+        QPoint first(-1, -1);
+        for (int y = 0; y < shot.height() && first.x() < 0; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == yellow) {
+                    first = {x, y};
+                    break;
+                }
+        QVERIFY(first.x() >= 0);
+        const QPoint inside = first + QPoint(4, 4);
+        int across = 0, down = 0;
+        while (inside.x() + across < shot.width() && shot.pixel(inside.x() + across, inside.y()) == yellow)
+            ++across;
+        while (inside.y() + down < shot.height() && shot.pixel(inside.x(), inside.y() + down) == yellow)
+            ++down;
+        QCOMPARE(QSize(across + 4, down + 4), QSize(qRound(320 * scale), qRound(240 * scale)));
+    }
+
     void boxesStandOverTheMainWindow_data()
     {
         QTest::addColumn<QString>("command");
