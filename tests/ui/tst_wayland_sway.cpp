@@ -1,6 +1,8 @@
-// The windows as a Wayland compositor (a headless sway) sees them: known by the installed desktop
-// entry's name, boxes and file dialogs with exactly their own titles and the main window as parent,
-// by which GNOME and KDE place them over it (sway centres every floating window on the output).
+// The windows as a Wayland compositor sees them: known by the installed desktop entry's name, boxes
+// and file dialogs with exactly their own titles and the main window as parent, by which GNOME and
+// KDE place them over it (sway centres every floating window on the output). Under a headless sway in
+// CI (tests/with-sway.sh); by hand also under KWin (tests/with-kwin.sh), which shows what KDE makes of
+// the windows: the desktop entry it found, the caption with any suffix it adds.
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/texts.h"
@@ -8,6 +10,7 @@
 #include "ui/MainWindow1.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,11 +23,16 @@ using namespace quiltora;
 
 namespace {
 
-struct SwayWindow {
-    qint64 id = 0;
+struct ShownWindow {
+    QString id;
     QString appId, title;
     QRect rect;
 };
+
+bool underKwin()
+{
+    return qEnvironmentVariableIsSet("QUILTORA_KWIN_LOG");
+}
 
 QJsonObject swayAnswer(const QStringList &arguments)
 {
@@ -34,27 +42,66 @@ QJsonObject swayAnswer(const QStringList &arguments)
     return QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object();
 }
 
-void collect(const QJsonObject &node, QList<SwayWindow> &windows)
+QRect rectOf(const QJsonObject &r)
 {
-    if (node.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid()) {
-        const QJsonObject r = node.value(QStringLiteral("rect")).toObject();
-        windows << SwayWindow{node.value(QStringLiteral("id")).toInteger(),
-                              node.value(QStringLiteral("app_id")).toString(),
-                              node.value(QStringLiteral("name")).toString(),
-                              QRect(r.value(u"x").toInt(), r.value(u"y").toInt(), r.value(u"width").toInt(),
-                                    r.value(u"height").toInt())};
-    }
+    return {r.value(u"x").toInt(), r.value(u"y").toInt(), r.value(u"width").toInt(),
+            r.value(u"height").toInt()};
+}
+
+void collect(const QJsonObject &node, QList<ShownWindow> &windows)
+{
+    if (node.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid())
+        windows << ShownWindow{QString::number(node.value(QStringLiteral("id")).toInteger()),
+                               node.value(QStringLiteral("app_id")).toString(),
+                               node.value(QStringLiteral("name")).toString(),
+                               rectOf(node.value(QStringLiteral("rect")).toObject())};
     for (const char *children : {"nodes", "floating_nodes"})
         for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
             collect(child.toObject(), windows);
 }
 
-// This program's windows that sway shows, the first mapped first.
-QList<SwayWindow> ourWindows()
+// KWin tells each window's changes on its log (tests/kwin-windows.js): replayed, they give the windows
+// it shows now, with the caption as KDE shows it.
+QList<ShownWindow> kwinWindows()
 {
-    QList<SwayWindow> windows;
+    QFile log(qEnvironmentVariable("QUILTORA_KWIN_LOG"));
+    QList<ShownWindow> windows;
+    if (!log.open(QIODevice::ReadOnly))
+        return windows;
+    const QByteArray tag = "QUILTORA-WINDOW ";
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const qsizetype at = line.indexOf(tag);
+        if (at < 0)
+            continue;
+        const QJsonObject w = QJsonDocument::fromJson(line.mid(at + tag.size())).object();
+        if (w.value(u"pid").toInteger() != QCoreApplication::applicationPid())
+            continue;
+        const QString id = w.value(u"id").toString();
+        const auto known =
+            std::find_if(windows.begin(), windows.end(), [&](const auto &s) { return s.id == id; });
+        if (w.value(u"event").toString() == u"removed") {
+            if (known != windows.end())
+                windows.erase(known);
+            continue;
+        }
+        const ShownWindow shown{id, w.value(u"appId").toString(), w.value(u"caption").toString(), rectOf(w)};
+        if (known != windows.end())
+            *known = shown;
+        else
+            windows << shown;
+    }
+    return windows;
+}
+
+// This program's windows that the compositor shows, the first mapped first.
+QList<ShownWindow> ourWindows()
+{
+    if (underKwin())
+        return kwinWindows();
+    QList<ShownWindow> windows;
     collect(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), windows);
-    std::sort(windows.begin(), windows.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
+    std::sort(windows.begin(), windows.end(),
+              [](const auto &a, const auto &b) { return a.id.toLongLong() < b.id.toLongLong(); });
     return windows;
 }
 
@@ -86,7 +133,7 @@ private slots:
     {
         // the name the menu entry is installed under, without ".desktop"
         const QString entry = QFileInfo(QStringLiteral(QUILTORA_DESKTOP_ENTRY)).completeBaseName();
-        const SwayWindow main = ourWindows().value(0);
+        const ShownWindow main = ourWindows().value(0);
         QCOMPARE(main.appId, entry);
         QCOMPARE(main.title, QStringLiteral("Quiltora"));
     }
@@ -102,6 +149,8 @@ private slots:
             return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
         }();
         const double scale = outputs.array().at(0).toObject().value(u"scale").toDouble();
+        if (underKwin())
+            QSKIP("measured under sway (grim)");
         QVERIFY(scale >= 1);
         QTest::qWait(500);
         const QRect window = ourWindows().value(0).rect;
@@ -156,7 +205,7 @@ private slots:
     {
         QFETCH(QString, command);
         QFETCH(QString, title);
-        SwayWindow box;
+        ShownWindow box;
         const QWindow *parent = nullptr;
         QTimer::singleShot(0, [&] {
             QDeadlineTimer deadline(20000);
@@ -181,9 +230,23 @@ private slots:
             form->SaveDialog1.Execute();
         QTRY_COMPARE(ourWindows().size(), 1);
 
+        if (underKwin() && title == ourWindows().value(0).title)
+            QEXPECT_FAIL("",
+                         "KWin numbers a second window of a program with the same title, \"Quiltora <2>\", "
+                         "transient or not, and a Wayland client has no window type to avoid it",
+                         Continue);
         QCOMPARE(box.title, title);
         QCOMPARE(box.appId, ourWindows().value(0).appId);
         QCOMPARE(parent, form->windowHandle());
+        const QRect main = ourWindows().value(0).rect;
+        QVERIFY2(main.contains(box.rect.center()),
+                 qPrintable(QStringLiteral("box at %1,%2, main window %3,%4 %5x%6")
+                                .arg(box.rect.center().x())
+                                .arg(box.rect.center().y())
+                                .arg(main.x())
+                                .arg(main.y())
+                                .arg(main.width())
+                                .arg(main.height())));
     }
 };
 
