@@ -23,8 +23,8 @@ TForm::TForm(QWidget *parent) : QWidget(parent)
 {
     formsAlive().push_back(this);
     installAccessibility();
-    // A fixed window: minimise and close, never maximise, also where Qt draws the frame itself (a
-    // Wayland compositor without frames of its own, such as GNOME's).
+    // A fixed window: minimise and close, never maximise, for frames that follow Qt's flags (Qt's own
+    // on a Wayland compositor that draws none, as GNOME's); X11 window managers read the Motif hints.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 }
