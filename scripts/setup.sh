@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic
   xdg-utils
   xvfb xdotool x11-utils e2fsprogs openbox wmctrl
+  sway qt6-wayland grim
   dbus at-spi2-core python3-pyatspi
   clang libclang-rt-dev clang-format
 )

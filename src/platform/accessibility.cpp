@@ -27,13 +27,60 @@ private:
     QString (*textOf_)(QWidget *);
 };
 
+// A decoration (a shape) is nothing a reader needs: a container leaves it out of its children.
+bool isDecoration(const QObject *object)
+{
+    return object->inherits("quiltora::TShape");
+}
+
+class ContainerAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    int childCount() const override { return int(shownChildren().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> children = shownChildren();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(shownChildren().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface *> shownChildren() const
+    {
+        QList<QAccessibleInterface *> children;
+        for (int i = 0, n = QAccessibleWidget::childCount(); i < n; ++i) {
+            QAccessibleInterface *child = QAccessibleWidget::child(i);
+            if (child && !(child->object() && isDecoration(child->object())))
+                children << child;
+        }
+        return children;
+    }
+};
+
+// A decoration answers when asked directly, as nothing to be seen.
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::NoRole) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+};
+
 QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
-    if (className == u"quiltora::TImage" || className == u"quiltora::TShape")
+    if (className == u"quiltora::TImage")
         return new QAccessibleWidget(widget, QAccessible::Graphic);
+    if (className == u"quiltora::TShape")
+        return new DecorationAccessible(widget);
     if (className == u"quiltora::TShadowLabel")
         return new TextAccessible(widget,
                                   [](QWidget *w) { return static_cast<TShadowLabel *>(w)->Caption(); });
@@ -46,9 +93,9 @@ QAccessibleInterface *accessibleFor(const QString &className, QObject *object)
         return new TextAccessible(widget, [](QWidget *w) { return static_cast<TGradBox *>(w)->Caption; });
     }
     if (className == u"quiltora::TPanel")
-        return new QAccessibleWidget(widget, static_cast<TPanel *>(widget)->AccessibleRole);
+        return new ContainerAccessible(widget, static_cast<TPanel *>(widget)->AccessibleRole);
     if (className == u"quiltora::TForm")
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new ContainerAccessible(widget, QAccessible::Window);
     return nullptr;
 }
 

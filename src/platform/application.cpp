@@ -28,6 +28,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
     setQuitOnLastWindowClosed(true);
+    // The desktop entry's name: a Wayland desktop finds the window's icon, name and menu entry by it.
+    setDesktopFileName(QStringLiteral(QUILTORA_APP_ID));
     reloadRegionalSettings();
     // A file size limit then makes a write fail, which the writers report, instead of ending us.
     std::signal(SIGXFSZ, SIG_IGN);

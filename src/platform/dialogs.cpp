@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/texts.h"
 
@@ -22,9 +23,20 @@ QString applicationTitle()
     return name.isEmpty() ? QString::fromUtf16(texts::ApplicationTitle) : name;
 }
 
+// Every box and dialog belongs to the main window: a Wayland compositor places a window only by
+// its parent, and a desktop groups it with the program by it.
+QWidget *boxOwner()
+{
+    TForm *main = TForm::mainForm();
+    return main && main->isVisible() ? main : nullptr;
+}
+
+// Where the program may place its own windows (X11), a box stands in the middle of the screen.
 void centreOnScreen(QWidget *window)
 {
     window->adjustSize();
+    if (QGuiApplication::platformName().startsWith(u"wayland"))
+        return;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
@@ -62,7 +74,7 @@ class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> askFile(const FileDialogRequest &request) override
     {
-        QFileDialog dialog(QApplication::activeWindow(), request.title);
+        QFileDialog dialog(boxOwner(), request.title);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
@@ -88,7 +100,7 @@ public:
 
     int showBox(const BoxRequest &request) override
     {
-        QMessageBox box;
+        QMessageBox box(boxOwner());
         box.setWindowTitle(request.caption);
         // Paths and captions come from files and other programs: markup in them is text, and no
         // resource is ever loaded because of it.

@@ -10,11 +10,33 @@
 
 namespace quiltora {
 
+namespace {
+// Every form alive, in the order made.
+std::vector<TForm *> &formsAlive()
+{
+    static std::vector<TForm *> forms;
+    return forms;
+}
+} // namespace
+
 TForm::TForm(QWidget *parent) : QWidget(parent)
 {
+    formsAlive().push_back(this);
     installAccessibility();
-    // A fixed window with a close box only.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed window: minimise and close, never maximise, for frames that follow Qt's flags (Qt's own
+    // on a Wayland compositor that draws none, as GNOME's); X11 window managers read the Motif hints.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+TForm::~TForm()
+{
+    std::erase(formsAlive(), this);
+}
+
+TForm *TForm::mainForm()
+{
+    return formsAlive().empty() ? nullptr : formsAlive().front();
 }
 
 void TForm::setVisible(bool visible)

@@ -13,6 +13,10 @@ class TForm : public QWidget {
     Q_OBJECT
 public:
     explicit TForm(QWidget *parent = nullptr);
+    ~TForm() override;
+
+    /// The main window: the first form made that is still alive, or nullptr.
+    static TForm *mainForm();
 
     int ClientWidth() const { return width(); }
     int ClientHeight() const { return height(); }

@@ -36,7 +36,6 @@ inline constexpr char16_t SetDefaultMailer[] =
 // What a screen reader says of the controls that show no text of their own; %1 is a slot's number.
 inline constexpr char16_t SlotName[] = u"スロット %1";
 inline constexpr char16_t EmptySlot[] = u"写真なし";
-inline constexpr char16_t PlaceholderName[] = u"スロット %1 の下地";
 inline constexpr char16_t BoardName[] = u"写真ボード";
 inline constexpr char16_t ArrangementStripName[] = u"配置";
 inline constexpr char16_t CommandStripName[] = u"操作";

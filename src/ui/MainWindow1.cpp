@@ -216,9 +216,6 @@ void TMainForm1::buildFromDescription()
         Images[k]->EmptyDescription = QString::fromUtf16(texts::EmptySlot);
         Images[k]->SetHint({});
     }
-    Shape2->setAccessibleName(QString::fromUtf16(texts::PlaceholderName).arg(2));
-    Shape3->setAccessibleName(QString::fromUtf16(texts::PlaceholderName).arg(3));
-    Shape6->setAccessibleName(QString::fromUtf16(texts::PlaceholderName).arg(6));
 
     OpenDialog1.Kind = FileDialogKind::Open;
     OpenDialog1.Title = QString::fromUtf16(texts::LoadLayoutTitle);

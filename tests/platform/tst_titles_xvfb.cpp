@@ -1,5 +1,6 @@
 // The titles the window manager shows, read back from the X server: exactly the program's own,
-// with nothing added after them.
+// with nothing added after them; every box and dialog belongs to the main window, and a box stands in
+// the middle of the screen.
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/texts.h"
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -27,6 +29,19 @@ QString titleOnScreen(const QWidget *window)
     const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     const qsizetype quote = line.indexOf(u'"');
     return quote < 0 ? line : line.mid(quote + 1).chopped(1);
+}
+
+// The window a window manager keeps this one over, from WM_TRANSIENT_FOR; 0 for none.
+WId transientFor(const QWidget *window)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("-notype"), QStringLiteral("WM_TRANSIENT_FOR")});
+    xprop.waitForFinished(10000);
+    // WM_TRANSIENT_FOR: window id # 0x1a00003
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const qsizetype hash = line.indexOf(QStringLiteral("# 0x"));
+    return hash < 0 ? 0 : WId(line.mid(hash + 4).toULongLong(nullptr, 16));
 }
 
 } // namespace
@@ -59,11 +74,15 @@ private slots:
         QCOMPARE(titleOnScreen(&form), QStringLiteral("Quiltora"));
 
         QString shown;
+        WId owner = 0;
+        QPoint centre;
         QTimer::singleShot(300, [&] {
             QWidget *window = QApplication::activeModalWidget();
             if (!window)
                 return;
             shown = titleOnScreen(window);
+            owner = transientFor(window);
+            centre = window->frameGeometry().center();
             if (auto *dialog = qobject_cast<QDialog *>(window))
                 dialog->reject();
         });
@@ -78,6 +97,12 @@ private slots:
         else
             confirmReplace(QStringLiteral("/tmp/a.jpg は既に存在します。\n上書きしますか？"));
         QCOMPARE(shown, title);
+        QCOMPARE(owner, form.winId());
+        // where the program places its own windows, a box stands in the middle of the screen
+        if (command != u"load" && command != u"save")
+            QVERIFY(
+                (centre - QGuiApplication::primaryScreen()->availableGeometry().center()).manhattanLength() <=
+                2);
     }
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Prints the accessibility tree of a running program as a screen reader sees it over AT-SPI, one
-# object a line: its depth in two-blank steps, then "role | name | description | states".
+# object a line: its depth in two-blank steps, then "role number | role | name | description | states".
+# The role's number is AT-SPI's own and the same in every release; its spelled name is not.
 #   atspi_tree.py APPLICATION-NAME
 import sys
 import time
@@ -20,7 +21,8 @@ def find_application(name, seconds=30):
 
 def print_tree(node, depth=0):
     states = sorted(pyatspi.stateToString(s) for s in node.getState().getStates())
-    print("  " * depth + " | ".join([node.getRoleName(), node.name, node.description, ",".join(states)]))
+    role = node.getRole()
+    print("  " * depth + " | ".join([str(int(role)), node.getRoleName(), node.name, node.description, ",".join(states)]))
     for child in node:
         if child is not None:
             print_tree(child, depth + 1)

@@ -17,9 +17,24 @@ using namespace quiltora::test;
 
 namespace {
 
+// AT-SPI's role numbers, the same in every release (the spelled names are not: "push button" became
+// "button").
+enum Role {
+    Filler = 20,
+    Frame = 23,
+    Image = 27,
+    Label = 29,
+    Panel = 39,
+    PushButton = 43,
+    RadioButton = 44,
+    ToggleButton = 62,
+    Unknown = 67
+};
+
 struct Node {
     int depth = 0;
-    QString role, name, description;
+    int role = 0;
+    QString roleName, name, description;
     QStringList states;
 };
 
@@ -37,10 +52,11 @@ QList<Node> readTree()
     for (const QString &line :
          QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.trimmed().split(QStringLiteral(" | "));
-        if (fields.size() != 4)
+        if (fields.size() != 5)
             continue;
-        nodes << Node{int(line.indexOf(line.trimmed().at(0))) / 2, fields[0], fields[1], fields[2],
-                      fields[3].split(u',', Qt::SkipEmptyParts)};
+        nodes << Node{
+            int(line.indexOf(line.trimmed().at(0))) / 2, fields[0].toInt(), fields[1], fields[2], fields[3],
+            fields[4].split(u',', Qt::SkipEmptyParts)};
     }
     return nodes;
 }
@@ -80,37 +96,67 @@ private slots:
         const QList<Node> tree = readTree();
         QVERIFY2(tree.size() > 30, "the reader found no tree");
         for (const Node &n : tree) {
-            QVERIFY2(n.role != u"filler" && n.role != u"unknown", qPrintable(n.role + u' ' + n.name));
-            QVERIFY2(!n.name.isEmpty(), qPrintable(n.role));
+            QVERIFY2(n.role != Filler && n.role != Unknown, qPrintable(n.roleName + u' ' + n.name));
+            QVERIFY2(!n.name.isEmpty(), qPrintable(n.roleName));
             QVERIFY2(!n.name.contains(u'<') || n.name == photo, qPrintable(n.name));
         }
         struct Expected {
             const char16_t *name;
-            const char *role;
+            Role role;
             QString description;
         };
         const Expected expected[] = {
-            {u"Quiltora", "frame", {}},
-            {u"写真を好きな場所にドロップしてね♪", "label", {}},
-            {u"よこ", "label", {}},
-            {u"たて", "label", {}},
-            {u"写真ボード", "panel", {}},
-            {u"スロット 1", "image", photo},
-            {u"スロット 2", "image", QStringLiteral("写真なし")},
-            {u"2024/12/31 23:59:58", "label", {}},
-            {u"レイアウト読込み", "push button", QStringLiteral("レイアウトの読み込み")},
-            {u"新規", "push button", {}},
-            {u"情報", "push button", {}},
+            {u"Quiltora", Frame, {}},
+            {u"写真を好きな場所にドロップしてね♪", Label, {}},
+            {u"よこ", Label, {}},
+            {u"たて", Label, {}},
+            {u"写真ボード", Panel, {}},
+            {u"スロット 1", Image, photo},
+            {u"スロット 2", Image, QStringLiteral("写真なし")},
+            {u"2024/12/31 23:59:58", Label, {}},
+            {u"レイアウト読込み", PushButton, QStringLiteral("レイアウトの読み込み")},
+            {u"新規", PushButton, {}},
+            {u"情報", PushButton, {}},
         };
         for (const Expected &e : expected) {
             const Node *n = named(tree, QString::fromUtf16(e.name));
             QVERIFY2(n, qPrintable(QString::fromUtf16(e.name)));
-            QCOMPARE(n->role, QLatin1String(e.role));
+            QCOMPARE(n->role, int(e.role));
             if (!e.description.isNull())
                 QCOMPARE(n->description, e.description);
         }
         QVERIFY(
             named(tree, QStringLiteral("2024/12/31 23:59:58"))->states.contains(QStringLiteral("showing")));
+    }
+
+    void everySlotIsOneImage_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("よこ 2x2") << 0 << 4;
+        QTest::newRow("よこ 2x3") << 1 << 6;
+        QTest::newRow("たて 3x2") << 3 << 6;
+    }
+    void everySlotIsOneImage()
+    {
+        QFETCH(int, button);
+        QFETCH(int, shown);
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        TCaptureForm1 capture;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTest::mouseClick(form.ArrangementButtons[size_t(button)], Qt::LeftButton);
+        // the yellow backings under some slots are decoration, not pictures of their own
+        QStringList images;
+        for (const Node &n : readTree())
+            if (n.role == Image && n.states.contains(QStringLiteral("showing")))
+                images << n.name;
+        images.sort();
+        QStringList expected;
+        for (int k = 1; k <= shown; ++k)
+            expected << QStringLiteral("スロット %1").arg(k);
+        QCOMPARE(images, expected);
     }
 
     void theArrangementButtonsSayWhichIsDown()
@@ -128,8 +174,9 @@ private slots:
             for (int i = 0; i < 4; ++i) {
                 const Node *n = named(tree, buttons[i]);
                 QVERIFY2(n, qPrintable(buttons[i]));
-                // a set of which one is chosen (Qt's bridge has no role of a button that stays pressed)
-                QCOMPARE(n->role, QStringLiteral("radio button"));
+                // a set of which one is chosen; Qt releases differ in how they call a button that stays
+                // pressed
+                QVERIFY2(n->role == RadioButton || n->role == ToggleButton, qPrintable(n->roleName));
                 QCOMPARE(n->states.contains(QStringLiteral("checked")), i == down);
             }
         }

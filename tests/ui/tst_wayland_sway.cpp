@@ -1,0 +1,260 @@
+// The windows as a Wayland compositor sees them: known by the installed desktop entry's name, boxes
+// and file dialogs with exactly their own titles and the main window as parent, by which GNOME and
+// KDE place them over it (sway centres every floating window on the output). Under a headless sway in
+// CI (tests/with-sway.sh); by hand also under KWin (tests/with-kwin.sh), which shows what KDE makes of
+// the windows: the desktop entry it found, the caption with any suffix it adds.
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/texts.h"
+#include "ui/CaptureWindow1.h"
+#include "ui/MainWindow1.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+using namespace quiltora;
+
+namespace {
+
+struct ShownWindow {
+    QString id;
+    QString appId, title;
+    QRect rect;
+};
+
+bool underKwin()
+{
+    return qEnvironmentVariableIsSet("QUILTORA_KWIN_LOG");
+}
+
+QJsonObject swayAnswer(const QStringList &arguments)
+{
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-r")} + arguments);
+    swaymsg.waitForFinished(10000);
+    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object();
+}
+
+QRect rectOf(const QJsonObject &r)
+{
+    return {r.value(u"x").toInt(), r.value(u"y").toInt(), r.value(u"width").toInt(),
+            r.value(u"height").toInt()};
+}
+
+void collect(const QJsonObject &node, QList<ShownWindow> &windows)
+{
+    if (node.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid())
+        windows << ShownWindow{QString::number(node.value(QStringLiteral("id")).toInteger()),
+                               node.value(QStringLiteral("app_id")).toString(),
+                               node.value(QStringLiteral("name")).toString(),
+                               rectOf(node.value(QStringLiteral("rect")).toObject())};
+    for (const char *children : {"nodes", "floating_nodes"})
+        for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+            collect(child.toObject(), windows);
+}
+
+// KWin tells each window's changes on its log (tests/kwin-windows.js): replayed, they give the windows
+// it shows now, with the caption as KDE shows it.
+QList<ShownWindow> kwinWindows()
+{
+    QFile log(qEnvironmentVariable("QUILTORA_KWIN_LOG"));
+    QList<ShownWindow> windows;
+    if (!log.open(QIODevice::ReadOnly))
+        return windows;
+    const QByteArray tag = "QUILTORA-WINDOW ";
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const qsizetype at = line.indexOf(tag);
+        if (at < 0)
+            continue;
+        const QJsonObject w = QJsonDocument::fromJson(line.mid(at + tag.size())).object();
+        if (w.value(u"pid").toInteger() != QCoreApplication::applicationPid())
+            continue;
+        const QString id = w.value(u"id").toString();
+        const auto known =
+            std::find_if(windows.begin(), windows.end(), [&](const auto &s) { return s.id == id; });
+        if (w.value(u"event").toString() == u"removed") {
+            if (known != windows.end())
+                windows.erase(known);
+            continue;
+        }
+        const ShownWindow shown{id, w.value(u"appId").toString(), w.value(u"caption").toString(), rectOf(w)};
+        if (known != windows.end())
+            *known = shown;
+        else
+            windows << shown;
+    }
+    return windows;
+}
+
+// This program's windows that the compositor shows, the first mapped first.
+QList<ShownWindow> ourWindows()
+{
+    if (underKwin())
+        return kwinWindows();
+    QList<ShownWindow> windows;
+    collect(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), windows);
+    std::sort(windows.begin(), windows.end(),
+              [](const auto &a, const auto &b) { return a.id.toLongLong() < b.id.toLongLong(); });
+    return windows;
+}
+
+} // namespace
+
+class TestWayland : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TMainForm1> form;
+    std::unique_ptr<TCaptureForm1> capture;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        form = std::make_unique<TMainForm1>();
+        capture = std::make_unique<TCaptureForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_COMPARE(ourWindows().size(), 1);
+    }
+    void cleanupTestCase()
+    {
+        capture.reset();
+        form.reset();
+    }
+
+    void theWindowIsKnownByItsDesktopEntry()
+    {
+        // the name the menu entry is installed under, without ".desktop"
+        const QString entry = QFileInfo(QStringLiteral(QUILTORA_DESKTOP_ENTRY)).completeBaseName();
+        const ShownWindow main = ourWindows().value(0);
+        QCOMPARE(main.appId, entry);
+        QCOMPARE(main.title, QStringLiteral("Quiltora"));
+    }
+
+    void theBoardIsDrawnAtTheOutputsScale()
+    {
+        // the output's scale as sway has it, and the window where sway shows it (in logical pixels)
+        const QJsonDocument outputs = [] {
+            QProcess swaymsg;
+            swaymsg.start(QStringLiteral("swaymsg"),
+                          {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+            swaymsg.waitForFinished(10000);
+            return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
+        }();
+        const double scale = outputs.array().at(0).toObject().value(u"scale").toDouble();
+        if (underKwin())
+            QSKIP("measured under sway (grim)");
+        QVERIFY(scale >= 1);
+        QTest::qWait(500);
+        const QRect window = ourWindows().value(0).rect;
+        QProcess grim;
+        grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-g"),
+                                            QStringLiteral("%1,%2 %3x%4")
+                                                .arg(window.x())
+                                                .arg(window.y())
+                                                .arg(window.width())
+                                                .arg(window.height()),
+                                            QStringLiteral("-")});
+        QVERIFY(grim.waitForFinished(20000));
+        const QImage shot = QImage::fromData(grim.readAllStandardOutput(), "PPM");
+        QVERIFY2(!shot.isNull(), grim.readAllStandardError().constData());
+        // slot 2's yellow backing, 320 x 240 on the board, along a row and a column through it,
+        // exactly as many device pixels of that yellow as the scale makes of it (a window the
+        // compositor scales up or down has soft, blended edges)
+        const QRgb yellow = qRgb(255, 255, 128);
+        QPoint first(-1, -1);
+        for (int y = 0; y < shot.height() && first.x() < 0; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) == yellow) {
+                    first = {x, y};
+                    break;
+                }
+        QVERIFY(first.x() >= 0);
+        const QPoint inside = first + QPoint(4, 4);
+        int across = 0, down = 0;
+        while (inside.x() + across < shot.width() && shot.pixel(inside.x() + across, inside.y()) == yellow)
+            ++across;
+        while (inside.y() + down < shot.height() && shot.pixel(inside.x(), inside.y() + down) == yellow)
+            ++down;
+        QCOMPARE(QSize(across + 4, down + 4), QSize(qRound(320 * scale), qRound(240 * scale)));
+    }
+
+    void boxesStandOverTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain message box") << "message"
+                                           << "Quiltora";
+        QTest::newRow("failure box") << "failure"
+                                     << "Quiltora";
+        QTest::newRow("confirmation") << "confirm"
+                                      << "確認";
+        QTest::newRow("load layout") << "load"
+                                     << "レイアウトの読み込み";
+        QTest::newRow("save layout") << "save"
+                                     << "レイアウトの保存";
+    }
+    void boxesStandOverTheMainWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        ShownWindow box;
+        const QWindow *parent = nullptr;
+        QTimer::singleShot(0, [&] {
+            QDeadlineTimer deadline(20000);
+            while (ourWindows().size() < 2 && !deadline.hasExpired())
+                QTest::qWait(50);
+            box = ourWindows().value(1);
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                // the parent the compositor is told, which places the box over it
+                parent = dialog->windowHandle()->transientParent();
+                dialog->reject();
+            }
+        });
+        if (command == u"message")
+            ShowMessage(QStringLiteral("a message"));
+        else if (command == u"failure")
+            showFailureBox(QStringLiteral("a failure."));
+        else if (command == u"confirm")
+            confirmReplace(QStringLiteral("/tmp/a.jpg は既に存在します。\n上書きしますか？"));
+        else if (command == u"load")
+            form->OpenDialog1.Execute();
+        else
+            form->SaveDialog1.Execute();
+        QTRY_COMPARE(ourWindows().size(), 1);
+
+        if (underKwin() && title == ourWindows().value(0).title)
+            QEXPECT_FAIL("",
+                         "KWin numbers a second window of a program with the same title, \"Quiltora <2>\", "
+                         "transient or not, and a Wayland client has no window type to avoid it",
+                         Continue);
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.appId, ourWindows().value(0).appId);
+        QCOMPARE(parent, form->windowHandle());
+        const QRect main = ourWindows().value(0).rect;
+        QVERIFY2(main.contains(box.rect.center()),
+                 qPrintable(QStringLiteral("box at %1,%2, main window %3,%4 %5x%6")
+                                .arg(box.rect.center().x())
+                                .arg(box.rect.center().y())
+                                .arg(main.x())
+                                .arg(main.y())
+                                .arg(main.width())
+                                .arg(main.height())));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application application(argc, argv);
+    application.SetTitle(QString::fromUtf16(texts::ApplicationTitle));
+    TestWayland test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_wayland_sway.moc"
