@@ -19,7 +19,7 @@ install_missing() {
   # Xfce's own preferred-application helper comes with every Xfce desktop; KDE's tools only
   # when KDE is asked for
   local packages=(
-    thunderbird evolution evolution-data-server claws-mail
+    thunderbird evolution evolution-data-server claws-mail sylpheed mutt neomutt xterm xfonts-base
     openbox xvfb xdotool x11-utils dbus dbus-x11 xdg-utils libglib2.0-bin exo-utils xfce4-settings
     xdg-desktop-portal-gtk fuse3 desktop-file-utils python3 python3-pil bc util-linux
   )
@@ -134,6 +134,7 @@ run_case() {
     return
   }
   sleep 2 # the compose window takes its attachment in
+  if declare -F "${program}_fill" >/dev/null; then "${program}_fill" "$compose"; fi
   local boxes
   boxes=$(close_boxes)
 
@@ -146,13 +147,20 @@ run_case() {
   [ "$(stamp_pictures)" != "$before" ] && problems+=("a picture was left beside the program")
 
   # The draft is saved only now, after Quiltora's own file may be gone.
-  compose=$(wait_for 5 "${program}_compose_window") &&
-    timeout 10 xdotool windowactivate --sync "$compose" key --clearmodifiers ctrl+s
+  if compose=$(wait_for 5 "${program}_compose_window"); then
+    if declare -F "${program}_save" >/dev/null; then
+      "${program}_save" "$compose"
+    else
+      timeout 10 xdotool windowactivate --sync "$compose" key --clearmodifiers ctrl+s
+    fi
+  fi
   wait_for 20 draft_saved "$store"
   boxes+=$(close_boxes)
-  compose=$("${program}_compose_window") && timeout 10 xdotool windowactivate --sync "$compose" key ctrl+w
-  local draft
-  draft=$(/usr/bin/python3 "$here/check-draft.py" --quality 80 "$store")
+  declare -F "${program}_save" >/dev/null ||
+    { compose=$("${program}_compose_window") && timeout 10 xdotool windowactivate --sync "$compose" key ctrl+w; }
+  local draft to=""
+  declare -F "${program}_to" >/dev/null && to=$("${program}_to")
+  draft=$(/usr/bin/python3 "$here/check-draft.py" --quality 80 --to "$to" "$store")
   [ $? -eq 0 ] || problems+=("draft: $draft")
 
   if [ ${#problems[@]} -eq 0 ]; then
