@@ -302,14 +302,15 @@ sylpheed_main_window() {
 
 # --- Mutt and NeoMutt, in a terminal ---------------------------------------------------------
 
-# The terminal the desktop runs them in; its window is the program's.
-terminal_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --class '^(XTerm|UXTerm)$' 2>/dev/null | tac); do
-    echo "$id"
-    return 0
-  done
-  return 1
+# The terminal the desktop runs them in; its window is the program's. The first one found while the
+# program runs by itself is its main window, and never the compose window.
+terminal_windows() { xdotool search --onlyvisible --class '^(XTerm|UXTerm)$' 2>/dev/null; }
+terminal_main_window() {
+  [ -s "$HOME/main-terminal" ] || terminal_windows | head -n 1 >"$HOME/main-terminal"
+  [ -s "$HOME/main-terminal" ] && cat "$HOME/main-terminal"
+}
+terminal_compose_window() {
+  terminal_windows | grep -vxF -f <(cat "$HOME/main-terminal" 2>/dev/null; echo none) | head -n 1 | grep .
 }
 
 # Postponed messages land in an mbox the checker reads; no editor is opened for the body.
@@ -335,10 +336,10 @@ neomutt_profile() { MUTT_ENTRY=neomutt.desktop mutt_profile; }
 
 mutt_drafts() { echo "$HOME/Mail/postponed"; }
 neomutt_drafts() { mutt_drafts; }
-mutt_compose_window() { terminal_window; }
-neomutt_compose_window() { terminal_window; }
-mutt_main_window() { terminal_window; }
-neomutt_main_window() { terminal_window; }
+mutt_compose_window() { terminal_compose_window; }
+neomutt_compose_window() { terminal_compose_window; }
+mutt_main_window() { terminal_main_window; }
+neomutt_main_window() { terminal_main_window; }
 
 # A new message in Mutt asks for its To first (an empty one ends it) and shows the subject given
 # for confirming; the compose screen follows.

@@ -207,7 +207,7 @@ enum class Route {
 struct MailRoute {
     QByteArrayView programs; ///< the file names of the programs, blank-separated
     Route route;
-    QByteArrayView measured; ///< the versions the route was measured with (Debian 12)
+    QByteArrayView measured; ///< the versions the route was measured with (Debian 12), or why not
 };
 
 // Every mail program known, with the way it takes a new message, in place of its entry's %u. Others
@@ -215,11 +215,11 @@ struct MailRoute {
 constexpr MailRoute MailRoutes[] = {
     {"thunderbird thunderbird-esr betterbird icedove", Route::ThunderbirdCompose, "Thunderbird 153.9esr"},
     {"evolution", Route::MailtoAttach, "Evolution 3.46.4"},
-    {"geary", Route::MailtoAttach, "Geary 43.0"},
+    {"geary", Route::MailtoAttach, "not measured: Geary 43.0 showed no composer with no server to reach"},
     {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
     {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
     {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
-    {"balsa", Route::BalsaOptions, "Balsa 2.6.4"},
+    {"balsa", Route::BalsaOptions, "not measured: Balsa 2.6.4's options as its --help gives them"},
     {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
 };
 
