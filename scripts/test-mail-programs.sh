@@ -2,12 +2,12 @@
 # Presses メール in Quiltora with each real mail program as the desktop's default, not running
 # and already running, under each desktop name, and checks the draft the compose window saves
 # and that Quiltora answers while the compose window stays open. Not part of CI: it installs
-# Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two. Every case runs in a home, X server, window manager and
-# session bus of its own, without network.
+# Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two.
+# Every case runs in a home, X server, window manager and session bus of its own, without network.
 #
 # usage: bash scripts/test-mail-programs.sh [QUILTORA_BINARY]     (default build/quiltora)
-#   PROGRAMS="thunderbird evolution claws sylpheed mutt neomutt"  DESKTOPS="unset GNOME XFCE"  STATES="not-running running"
-#   choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
+#   PROGRAMS="thunderbird evolution claws sylpheed mutt neomutt"  DESKTOPS="unset GNOME XFCE"
+#   STATES="not-running running" choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
 #   (the program also chosen as Xfce's preferred mail reader, which exo-open follows; without it
 #   Debian's Xfce default names Thunderbird).
 # Prints one row per case and exits non-zero when any case fails.
