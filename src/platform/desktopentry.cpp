@@ -107,6 +107,7 @@ std::optional<QByteArray> groupValue(QByteArrayView content, QByteArrayView grou
     return std::nullopt;
 }
 
+// The Exec words with their field codes done; without urls, the codes for files and URLs just go.
 QList<QByteArray> expandFieldCodes(const DesktopEntry &entry, const QList<QByteArray> &urls, bool withUrls)
 {
     QList<QByteArray> words;
@@ -132,7 +133,7 @@ QList<QByteArray> expandFieldCodes(const DesktopEntry &entry, const QList<QByteA
                 continue;
             }
             hadCode = true;
-            switch (const char code = word[++i]) {
+            switch (word[++i]) {
             case '%':
                 out += '%';
                 break;
@@ -152,8 +153,7 @@ QList<QByteArray> expandFieldCodes(const DesktopEntry &entry, const QList<QByteA
             case 'k':
                 out += entry.file;
                 break;
-            default:
-                Q_UNUSED(code); // %d %D %n %N %v %m are deprecated; they and unknown codes go
+            default: // %d %D %n %N %v %m are deprecated; they and unknown codes go
                 break;
             }
         }
