@@ -200,7 +200,7 @@ enum class Route {
     MailtoAttach,       ///< a mailto: address carrying the attachments as attach=
     ComposeAttach,      ///< --compose with a mailto: address, then --attach and the files
     KMailOptions,       ///< --subject and the like, --attach with file addresses
-    BalsaOptions,       ///< a mailto: address, --attach= for each file
+    BalsaOptions,       ///< a mailto: address, --attach= with each file's address
     MuttOptions,        ///< -s, -a files, "--", then the To addresses
 };
 
@@ -219,7 +219,7 @@ constexpr MailRoute MailRoutes[] = {
     {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
     {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
     {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
-    {"balsa", Route::BalsaOptions, "not measured: Balsa 2.6.4's options as its --help gives them"},
+    {"balsa", Route::BalsaOptions, "Balsa 2.6.4 (its compose window only)"},
     {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
 };
 
@@ -260,8 +260,8 @@ QList<QByteArray> routeWords(Route route, const ComposeRequest &request)
         return optionWords(request, urls);
     case Route::BalsaOptions:
         words << mailtoUrl(request, Attach::No);
-        for (const QByteArray &path : request.attachments)
-            words << "--attach=" + path;
+        for (const QByteArray &url : std::as_const(urls))
+            words << "--attach=" + url; // a plain path it refuses: "Operation not supported"
         return words;
     case Route::MuttOptions:
         return muttWords(request);

@@ -55,7 +55,7 @@ private slots:
             << Words{"kmail", "-qwindowtitle", "KMail", "--subject", "(添付画像あり)", "--attach", url};
         QTest::newRow("Balsa: its compose and attach options")
             << Words{"balsa", "-m", "%U"} << boardMail(copy)
-            << Words{"balsa", "-m", "mailto:?subject=" + subject, "--attach=" + copy};
+            << Words{"balsa", "-m", "mailto:?subject=" + subject, "--attach=" + url};
         QTest::newRow("NeoMutt: subject, attachment and the end of the options")
             << Words{"neomutt", "%u"} << boardMail(copy)
             << Words{"neomutt", "-s", "(添付画像あり)", "-a", copy, "--"};
