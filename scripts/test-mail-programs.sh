@@ -2,12 +2,12 @@
 # Presses メール in Quiltora with each real mail program as the desktop's default, not running
 # and already running, under each desktop name, and checks the draft the compose window saves
 # and that Quiltora answers while the compose window stays open. Not part of CI: it installs
-# Thunderbird, Evolution and Claws Mail. Every case runs in a home, X server, window manager and
-# session bus of its own, without network.
+# Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two.
+# Every case runs in a home, X server, window manager and session bus of its own, without network.
 #
 # usage: bash scripts/test-mail-programs.sh [QUILTORA_BINARY]     (default build/quiltora)
-#   PROGRAMS="thunderbird evolution claws"  DESKTOPS="unset GNOME XFCE"  STATES="not-running running"
-#   choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
+#   PROGRAMS="thunderbird evolution claws sylpheed mutt neomutt"  DESKTOPS="unset GNOME XFCE"
+#   STATES="not-running running" choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
 #   (the program also chosen as Xfce's preferred mail reader, which exo-open follows; without it
 #   Debian's Xfce default names Thunderbird).
 # Prints one row per case and exits non-zero when any case fails.
@@ -19,7 +19,7 @@ install_missing() {
   # Xfce's own preferred-application helper comes with every Xfce desktop; KDE's tools only
   # when KDE is asked for
   local packages=(
-    thunderbird evolution evolution-data-server claws-mail
+    thunderbird evolution evolution-data-server claws-mail sylpheed mutt neomutt xterm xfonts-base
     openbox xvfb xdotool x11-utils dbus dbus-x11 xdg-utils libglib2.0-bin exo-utils xfce4-settings
     xdg-desktop-portal-gtk fuse3 desktop-file-utils python3 python3-pil bc util-linux
   )
@@ -134,6 +134,7 @@ run_case() {
     return
   }
   sleep 2 # the compose window takes its attachment in
+  if declare -F "${program}_fill" >/dev/null; then "${program}_fill" "$compose"; fi
   local boxes
   boxes=$(close_boxes)
 
@@ -146,13 +147,20 @@ run_case() {
   [ "$(stamp_pictures)" != "$before" ] && problems+=("a picture was left beside the program")
 
   # The draft is saved only now, after Quiltora's own file may be gone.
-  compose=$(wait_for 5 "${program}_compose_window") &&
-    timeout 10 xdotool windowactivate --sync "$compose" key --clearmodifiers ctrl+s
+  if compose=$(wait_for 5 "${program}_compose_window"); then
+    if declare -F "${program}_save" >/dev/null; then
+      "${program}_save" "$compose"
+    else
+      timeout 10 xdotool windowactivate --sync "$compose" key --clearmodifiers ctrl+s
+    fi
+  fi
   wait_for 20 draft_saved "$store"
   boxes+=$(close_boxes)
-  compose=$("${program}_compose_window") && timeout 10 xdotool windowactivate --sync "$compose" key ctrl+w
-  local draft
-  draft=$(/usr/bin/python3 "$here/check-draft.py" --quality 80 "$store")
+  declare -F "${program}_save" >/dev/null ||
+    { compose=$("${program}_compose_window") && timeout 10 xdotool windowactivate --sync "$compose" key ctrl+w; }
+  local draft to=""
+  declare -F "${program}_to" >/dev/null && to=$("${program}_to")
+  draft=$(/usr/bin/python3 "$here/check-draft.py" --quality 80 --to "$to" "$store")
   [ $? -eq 0 ] || problems+=("draft: $draft")
 
   if [ ${#problems[@]} -eq 0 ]; then
@@ -184,7 +192,7 @@ trap 'cleanup; exit 130' INT TERM
 
 failures=0
 printf '%-12s %-12s %-11s %s\n' program "mail program" desktop result
-for program in ${PROGRAMS:-thunderbird evolution claws}; do
+for program in ${PROGRAMS:-thunderbird evolution claws sylpheed mutt neomutt}; do
   for state in ${STATES:-not-running running}; do
     for desk in ${DESKTOPS:-unset GNOME XFCE}; do
       CASE_ROOT=$(mktemp -d /tmp/quiltora-mail-test.XXXXXX)

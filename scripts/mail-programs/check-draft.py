@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the newest draft a mail program saved: the message Quiltora hands over.
 
-usage: check-draft.py STORE [--name REGEX] [--quality Q]
+usage: check-draft.py STORE [--name REGEX] [--quality Q] [--to ADDRESS]
 
 STORE is an mbox file (Thunderbird) or a folder of one-message files (Evolution's maildir, Claws
 Mail's MH folder). Prints one line saying what is wrong, or "ok" and the attachment's name; the
@@ -92,12 +92,12 @@ def visible_text(part):
     return text.replace("\u00a0", " ").strip()
 
 
-def check(message, name_pattern, quality):
+def check(message, name_pattern, quality, expected_to=""):
     subject = str(message.get("Subject", ""))
     if subject != SUBJECT:
         return f"subject {subject!r}"
     to = str(message.get("To", "") or "").strip()
-    if to:
+    if to != expected_to:
         return f"To {to!r}"
     attachments, texts = [], []
     for part in message.walk():
@@ -136,12 +136,13 @@ def main():
     parser.add_argument("store")
     parser.add_argument("--name", default=r"\d{12}\.jpg")
     parser.add_argument("--quality", type=int, default=80)
+    parser.add_argument("--to", default="", help="the To the draft must have (a terminal program asks for one)")
     args = parser.parse_args()
     message, problem = newest_message(args.store)
     if message is None:
         print(problem)
         return 2
-    problem = check(message, args.name, args.quality)
+    problem = check(message, args.name, args.quality, args.to)
     if problem:
         print(problem)
         return 1

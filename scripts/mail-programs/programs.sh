@@ -2,6 +2,9 @@
 # one local account and identity (no server, nothing to fetch, no wizard on start) and declares the
 # program the default mailto handler; <program>_drafts prints the files that hold its drafts;
 # <program>_compose_window and <program>_main_window print the id of that window, if one is open.
+# Optional: <program>_fill WINDOW answers what the program asks before its message shows (a
+# terminal program's To and Subject prompts); <program>_save WINDOW saves the message as a draft
+# (default ctrl+s); <program>_to prints the To the draft must have (default empty).
 
 EMAIL=tester@example.invalid
 
@@ -11,6 +14,8 @@ start_program() {
     thunderbird) thunderbird >"$HOME/program.log" 2>&1 & ;;
     evolution) evolution >"$HOME/program.log" 2>&1 & ;;
     claws) claws-mail >"$HOME/program.log" 2>&1 & ;;
+    sylpheed) sylpheed >"$HOME/program.log" 2>&1 & ;;
+    mutt | neomutt) x-terminal-emulator -e "$1" >"$HOME/program.log" 2>&1 & ;;
   esac
 }
 
@@ -249,3 +254,105 @@ evolution_compose_window() {
 evolution_main_window() {
   window_of evolution '- Evolution$|^Mail$'
 }
+
+# --- Sylpheed -------------------------------------------------------------------------------
+
+sylpheed_profile() {
+  local rc=$HOME/.sylpheed-2.0
+  mkdir -p "$rc" "$HOME"/Mail/{inbox,outbox,draft,queue,trash}
+  cat >"$rc/accountrc" <<RC
+[Account: 1]
+account_name=$EMAIL
+is_default=1
+name=Quiltora Tester
+address=$EMAIL
+protocol=3
+receive_server=
+smtp_server=localhost
+user_id=tester
+RC
+  printf '[Common]\nenable_aspell=0\n' >"$rc/sylpheedrc"
+  cat >"$rc/folderlist.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<folderlist>
+  <folder type="mh" name="Mailbox" path="Mail" collapsed="0">
+    <folderitem type="inbox" name="inbox" path="inbox" />
+    <folderitem type="outbox" name="outbox" path="outbox" />
+    <folderitem type="draft" name="draft" path="draft" />
+    <folderitem type="queue" name="queue" path="queue" />
+    <folderitem type="trash" name="trash" path="trash" />
+  </folder>
+</folderlist>
+XML
+  declare_mail_handler sylpheed.desktop
+  XFCE_MAIL_READER=sylpheed
+}
+
+sylpheed_drafts() {
+  echo "$HOME/Mail/draft"
+}
+
+sylpheed_compose_window() {
+  window_of sylpheed '(^| - )Compose( message)?$'
+}
+
+sylpheed_main_window() {
+  window_of sylpheed ' - Sylpheed '
+}
+
+# --- Mutt and NeoMutt, in a terminal ---------------------------------------------------------
+
+# The terminal the desktop runs them in; its window is the program's. The first one found while the
+# program runs by itself is its main window, and never the compose window.
+terminal_windows() { xdotool search --onlyvisible --class '^(XTerm|UXTerm)$' 2>/dev/null; }
+terminal_main_window() {
+  [ -s "$HOME/main-terminal" ] || terminal_windows | head -n 1 >"$HOME/main-terminal"
+  [ -s "$HOME/main-terminal" ] && cat "$HOME/main-terminal"
+}
+terminal_compose_window() {
+  terminal_windows | grep -vxF -f <(cat "$HOME/main-terminal" 2>/dev/null; echo none) | head -n 1 | grep .
+}
+
+# Postponed messages land in an mbox the checker reads; no editor is opened for the body.
+mutt_profile() {
+  mkdir -p "$HOME/Mail"
+  : >"$HOME/Mail/inbox"
+  local rc
+  rc="set folder=~/Mail
+set spoolfile=~/Mail/inbox
+set postponed=~/Mail/postponed
+set record=\"\"
+set mbox_type=mbox
+set from=\"$EMAIL\"
+set editor=\"true\"
+set postpone=yes"
+  printf '%s\n' "$rc" >"$HOME/.muttrc"
+  mkdir -p "$XDG_CONFIG_HOME/neomutt"
+  printf '%s\n' "$rc" >"$XDG_CONFIG_HOME/neomutt/neomuttrc"
+  declare_mail_handler "${MUTT_ENTRY:-mutt.desktop}"
+  XFCE_MAIL_READER=mutt
+}
+neomutt_profile() { MUTT_ENTRY=neomutt.desktop mutt_profile; }
+
+mutt_drafts() { echo "$HOME/Mail/postponed"; }
+neomutt_drafts() { mutt_drafts; }
+mutt_compose_window() { terminal_compose_window; }
+neomutt_compose_window() { terminal_compose_window; }
+mutt_main_window() { terminal_main_window; }
+neomutt_main_window() { terminal_main_window; }
+
+# A new message in Mutt asks for its To first (an empty one ends it) and shows the subject given
+# for confirming; the compose screen follows.
+# (xterm ignores keys sent to a window: they go to the focused one)
+mutt_fill() {
+  timeout 5 xdotool windowactivate --sync "$1" type "$EMAIL"
+  xdotool key Return
+  sleep 1
+  xdotool key Return
+  sleep 1.5
+}
+neomutt_fill() { mutt_fill "$@"; }
+mutt_save() { timeout 5 xdotool windowactivate --sync "$1" type P; }
+neomutt_save() { mutt_save "$@"; }
+mutt_to() { echo "$EMAIL"; }
+neomutt_to() { mutt_to; }

@@ -1,6 +1,7 @@
 #include "platform/desktopentry.h"
 
 #include "platform/files.h"
+#include "platform/launcher.h"
 
 #include <QProcess>
 
@@ -50,6 +51,32 @@ QByteArray dataHome()
     return set.startsWith('/') ? set : qgetenv("HOME") + "/.local/share";
 }
 
+QByteArray configHome()
+{
+    const QByteArray set = qgetenv("XDG_CONFIG_HOME");
+    return set.startsWith('/') ? set : qgetenv("HOME") + "/.config";
+}
+
+QList<QByteArray> configDirs()
+{
+    QList<QByteArray> dirs;
+    for (const QByteArray &dir : qgetenv("XDG_CONFIG_DIRS").split(':'))
+        if (dir.startsWith('/'))
+            dirs << dir;
+    if (dirs.isEmpty())
+        dirs = {"/etc/xdg"};
+    return dirs;
+}
+
+// The locale messages are shown in, as the C library chooses it.
+QByteArray messagesLocale()
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const QByteArray value = qgetenv(name); !value.isEmpty())
+            return value;
+    return {};
+}
+
 QList<QByteArray> dataDirs()
 {
     QList<QByteArray> dirs;
@@ -59,6 +86,87 @@ QList<QByteArray> dataDirs()
     if (dirs.isEmpty())
         dirs = {"/usr/local/share", "/usr/share"};
     return dirs;
+}
+
+// The value of key in the group (its header line, "[Desktop Entry]") of a desktop or config file.
+std::optional<QByteArray> groupValue(QByteArrayView content, QByteArrayView group, QByteArrayView key)
+{
+    bool inGroup = false;
+    for (QByteArrayView line : content.toByteArray().split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[')) {
+            inGroup = line == group;
+            continue;
+        }
+        if (!inGroup || line.startsWith('#'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.first(equals).trimmed() == key)
+            return unescapeValue(line.sliced(equals + 1).trimmed());
+    }
+    return std::nullopt;
+}
+
+// The Exec words with their field codes done; without urls, the codes for files and URLs just go.
+QList<QByteArray> expandFieldCodes(const DesktopEntry &entry, const QList<QByteArray> &urls, bool withUrls)
+{
+    QList<QByteArray> words;
+    bool urlsPlaced = false;
+    for (const QByteArray &word : entry.exec) {
+        if (word == "%U" || word == "%F" || word == "%u" || word == "%f") {
+            if (withUrls)
+                words << urls;
+            urlsPlaced = true;
+            continue;
+        }
+        if (word == "%i") {
+            if (!entry.icon.isEmpty())
+                words << "--icon" << entry.icon;
+            continue;
+        }
+        QByteArray out;
+        QList<QByteArray> rest; // the arguments after the first, for a code inside a word
+        bool hadCode = false;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (word[i] != '%' || i + 1 == word.size()) {
+                out += word[i];
+                continue;
+            }
+            hadCode = true;
+            switch (word[++i]) {
+            case '%':
+                out += '%';
+                break;
+            case 'u':
+            case 'f':
+            case 'U':
+            case 'F':
+                urlsPlaced = true;
+                if (withUrls && !urls.isEmpty()) {
+                    out += urls.first();
+                    rest = urls.mid(1);
+                }
+                break;
+            case 'c':
+                out += entry.name;
+                break;
+            case 'k':
+                out += entry.file;
+                break;
+            default: // %d %D %n %N %v %m are deprecated; they and unknown codes go
+                break;
+            }
+        }
+        // a word that was nothing but a code that stands for nothing goes with it
+        if (!out.isEmpty() || !hadCode)
+            words << out;
+        words << rest;
+    }
+    if (words.isEmpty())
+        return {};
+    if (withUrls && !urlsPlaced)
+        words << urls;
+    return words;
 }
 
 } // namespace
@@ -100,20 +208,65 @@ std::optional<QList<QByteArray>> splitExec(QByteArrayView exec)
 
 std::optional<QByteArray> desktopEntryValue(QByteArrayView content, QByteArrayView key)
 {
-    bool inEntry = false;
-    for (QByteArrayView line : content.toByteArray().split('\n')) {
-        line = line.trimmed();
-        if (line.startsWith('[')) {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry || line.startsWith('#'))
-            continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && line.first(equals).trimmed() == key)
-            return unescapeValue(line.sliced(equals + 1).trimmed());
+    return groupValue(content, "[Desktop Entry]", key);
+}
+
+std::optional<QByteArray> localizedEntryValue(QByteArrayView content, QByteArrayView key,
+                                              QByteArrayView locale)
+{
+    // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part
+    QByteArray lang = locale.toByteArray(), country, modifier;
+    if (const qsizetype at = lang.indexOf('@'); at >= 0) {
+        modifier = lang.mid(at + 1);
+        lang.truncate(at);
     }
-    return std::nullopt;
+    if (const qsizetype dot = lang.indexOf('.'); dot >= 0)
+        lang.truncate(dot);
+    if (const qsizetype underscore = lang.indexOf('_'); underscore >= 0) {
+        country = lang.mid(underscore + 1);
+        lang.truncate(underscore);
+    }
+    QList<QByteArray> tried;
+    if (!lang.isEmpty() && lang != "C" && lang != "POSIX") {
+        if (!country.isEmpty() && !modifier.isEmpty())
+            tried << lang + '_' + country + '@' + modifier;
+        if (!country.isEmpty())
+            tried << lang + '_' + country;
+        if (!modifier.isEmpty())
+            tried << lang + '@' + modifier;
+        tried << lang;
+    }
+    for (const QByteArray &suffix : std::as_const(tried))
+        if (auto value = desktopEntryValue(content, key.toByteArray() + '[' + suffix + ']'))
+            return value;
+    return desktopEntryValue(content, key);
+}
+
+std::optional<DesktopEntry> parseDesktopEntry(const QByteArray &id, const QByteArray &file,
+                                              QByteArrayView content, QByteArrayView locale)
+{
+    const auto exec = desktopEntryValue(content, "Exec");
+    const auto words = exec ? splitExec(*exec) : std::nullopt;
+    if (!words)
+        return std::nullopt;
+    DesktopEntry entry{id, file, *words, {}, {}, false};
+    entry.name = localizedEntryValue(content, "Name", locale).value_or(QByteArray());
+    entry.icon = localizedEntryValue(content, "Icon", locale).value_or(QByteArray());
+    entry.terminal = desktopEntryValue(content, "Terminal") == "true";
+    return entry;
+}
+
+QList<QByteArray> expandExec(const DesktopEntry &entry, const QList<QByteArray> &urls)
+{
+    // an address never stands for the program
+    if (expandFieldCodes(entry, {}, false).isEmpty())
+        return {};
+    return expandFieldCodes(entry, urls, true);
+}
+
+QList<QByteArray> expandExecWithoutUrls(const DesktopEntry &entry)
+{
+    return expandFieldCodes(entry, {}, false);
 }
 
 QList<QByteArray> desktopEntryCandidates(const QByteArray &id)
@@ -143,13 +296,33 @@ std::optional<DesktopEntry> findDesktopEntry(const QByteArray &id)
         // the first one found hides the others, as it does for the desktop
         if (file.status != SmallFile::Read || desktopEntryValue(file.data, "Hidden") == "true")
             return std::nullopt;
-        const auto exec = desktopEntryValue(file.data, "Exec");
-        const auto words = exec ? splitExec(*exec) : std::nullopt;
-        if (!words)
+        const auto tryExec = desktopEntryValue(file.data, "TryExec");
+        if (tryExec && !tryExec->isEmpty() && findProgram(*tryExec).isEmpty())
             return std::nullopt;
-        return DesktopEntry{id, candidate, *words};
+        return parseDesktopEntry(id, candidate, file.data, messagesLocale());
     }
     return std::nullopt;
+}
+
+QList<QByteArray> inTerminal(const QList<QByteArray> &command)
+{
+    QList<QByteArray> terminal;
+    if (qgetenv("XDG_CURRENT_DESKTOP").split(':').contains("KDE")) {
+        for (const QByteArray &dir : QList<QByteArray>{configHome()} + configDirs()) {
+            const SmallFile file = readSmallFile(dir + "/kdeglobals", MaxDesktopFileBytes);
+            const auto value = file.status == SmallFile::Read
+                                   ? groupValue(file.data, "[General]", "TerminalApplication")
+                                   : std::nullopt;
+            const auto words = value ? splitExec(*value) : std::nullopt;
+            if (words && !findProgram(words->first()).isEmpty()) {
+                terminal = *words;
+                break;
+            }
+        }
+    }
+    if (terminal.isEmpty())
+        terminal = {findProgram("x-terminal-emulator").isEmpty() ? "xterm" : "x-terminal-emulator"};
+    return terminal << "-e" << command;
 }
 
 QByteArray defaultSchemeHandler(const QByteArray &scheme)

@@ -17,21 +17,6 @@ constexpr std::chrono::hours CopiesKeptFor{24};
 // Each mail's copies get a folder of their own, so two mails in one minute keep their names.
 constexpr QByteArrayView HandOffPrefix = "mail-";
 
-bool isFieldCode(const QByteArray &word)
-{
-    return word.size() == 2 && word[0] == '%' && word[1] != '%';
-}
-
-// The words of the Exec command with its field codes gone: the message goes where they stood.
-QList<QByteArray> withoutFieldCodes(const QList<QByteArray> &exec)
-{
-    QList<QByteArray> words;
-    for (const QByteArray &word : exec)
-        if (!isFieldCode(word))
-            words << QByteArray(word).replace("%%", "%");
-    return words;
-}
-
 QByteArray fileUrl(const QByteArray &path)
 {
     // everything but the unreserved characters and the slashes is escaped, quotes and commas too
@@ -43,7 +28,10 @@ QByteArray encoded(const QString &text)
     return QUrl::toPercentEncoding(text);
 }
 
-QByteArray mailtoUrl(const ComposeRequest &r, bool withAttachments)
+// How a mailto: address carries the attachments, if at all.
+enum class Attach { No, AsPaths, AsFileUrls };
+
+QByteArray mailtoUrl(const ComposeRequest &r, Attach attach)
 {
     QByteArray url = "mailto:";
     QList<QByteArray> to;
@@ -59,9 +47,12 @@ QByteArray mailtoUrl(const ComposeRequest &r, bool withAttachments)
         fields << "cc=" + encoded(address);
     for (const QString &address : r.bcc)
         fields << "bcc=" + encoded(address);
-    if (withAttachments)
-        for (const QByteArray &path : r.attachments)
+    for (const QByteArray &path : r.attachments) {
+        if (attach == Attach::AsFileUrls)
             fields << "attach=" + encoded(QString::fromLatin1(fileUrl(path)));
+        else if (attach == Attach::AsPaths)
+            fields << "attach=" + path.toPercentEncoding();
+    }
     if (!fields.isEmpty())
         url += '?' + fields.join('&');
     return url;
@@ -95,8 +86,8 @@ QByteArray thunderbirdCompose(const ComposeRequest &r)
     return pairs.join(',');
 }
 
-// The option words xdg-email and KMail both take: the texts, then the attachments as given, then
-// the To addresses. Empty texts are left out, as xdg-email refuses empty option values.
+// KMail's options: the texts, then the attachments as given, then the To addresses. Empty texts
+// are left out.
 QList<QByteArray> optionWords(const ComposeRequest &r, QList<QByteArray> attachments)
 {
     QList<QByteArray> words;
@@ -184,58 +175,112 @@ private:
     bool kept_ = false;
 };
 
-// The mail programs whose own way of opening a new message is known; others get xdg-email.
-enum class MailProgramKind { Thunderbird, Evolution, ClawsMail, KMail, Other };
+// Mutt's options: the texts, then the attachments, then "--" and the To addresses. It takes no
+// body from the command line.
+QList<QByteArray> muttWords(const ComposeRequest &r)
+{
+    QList<QByteArray> words;
+    if (!r.subject.isEmpty())
+        words << "-s" << r.subject.toUtf8();
+    for (const QString &address : r.cc)
+        words << "-c" << address.toUtf8();
+    for (const QString &address : r.bcc)
+        words << "-b" << address.toUtf8();
+    if (!r.attachments.isEmpty())
+        words << "-a" << r.attachments;
+    words << "--";
+    for (const QString &address : r.to)
+        words << address.toUtf8();
+    return words;
+}
 
-// The kind of mail program an Exec command starts, by the program's file name.
-MailProgramKind mailProgramKind(const QList<QByteArray> &exec)
+// How a mail program is handed a new message.
+enum class Route {
+    ThunderbirdCompose, ///< -compose with name='value' pairs, the attachments as file addresses
+    MailtoAttach,       ///< a mailto: address carrying the attachments as attach=
+    ComposeAttach,      ///< --compose with a mailto: address, then --attach and the files
+    KMailOptions,       ///< --subject and the like, --attach with file addresses
+    BalsaOptions,       ///< a mailto: address, --attach= with each file's address
+    MuttOptions,        ///< -s, -a files, "--", then the To addresses
+};
+
+struct MailRoute {
+    QByteArrayView programs; ///< the file names of the programs, blank-separated
+    Route route;
+    QByteArrayView measured; ///< the versions the route was measured with (Debian 12), or why not
+};
+
+// Every mail program known, with the way it takes a new message, in place of its entry's %u. Others
+// get a mailto: address there with the attachments' paths as attach=, as xdg-email hands it on.
+constexpr MailRoute MailRoutes[] = {
+    {"thunderbird thunderbird-esr betterbird icedove", Route::ThunderbirdCompose, "Thunderbird 153.9esr"},
+    {"evolution", Route::MailtoAttach, "Evolution 3.46.4"},
+    {"geary", Route::MailtoAttach, "not measured: Geary 43.0 showed no composer with no server to reach"},
+    {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
+    {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
+    {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
+    {"balsa", Route::BalsaOptions, "Balsa 2.6.4 (its compose window only)"},
+    {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
+};
+
+// The route of the mail program a command starts, by the program's file name.
+std::optional<Route> routeOf(const QList<QByteArray> &command)
 {
     qsizetype first = 0;
     // "env NAME=value … program" starts program
-    if (!exec.isEmpty() && exec[0].mid(exec[0].lastIndexOf('/') + 1) == "env")
-        for (first = 1; first < exec.size() && exec[first].contains('='); ++first) {
+    if (!command.isEmpty() && command[0].mid(command[0].lastIndexOf('/') + 1) == "env")
+        for (first = 1; first < command.size() && command[first].contains('='); ++first) {
         }
-    if (first >= exec.size())
-        return MailProgramKind::Other;
-    const QByteArray name = exec[first].mid(exec[first].lastIndexOf('/') + 1);
-    if (name == "thunderbird" || name == "thunderbird-esr" || name == "betterbird" || name == "icedove")
-        return MailProgramKind::Thunderbird;
-    if (name == "evolution")
-        return MailProgramKind::Evolution;
-    if (name == "claws-mail")
-        return MailProgramKind::ClawsMail;
-    if (name == "kmail")
-        return MailProgramKind::KMail;
-    return MailProgramKind::Other;
+    if (first >= command.size())
+        return std::nullopt;
+    const QByteArray name = command[first].mid(command[first].lastIndexOf('/') + 1);
+    for (const MailRoute &known : MailRoutes)
+        if (known.programs.toByteArray().split(' ').contains(name))
+            return known.route;
+    return std::nullopt;
+}
+
+QList<QByteArray> routeWords(Route route, const ComposeRequest &request)
+{
+    QList<QByteArray> urls;
+    for (const QByteArray &path : request.attachments)
+        urls << fileUrl(path);
+    QList<QByteArray> words;
+    switch (route) {
+    case Route::ThunderbirdCompose:
+        return {"-compose", thunderbirdCompose(request)};
+    case Route::MailtoAttach:
+        return {mailtoUrl(request, Attach::AsFileUrls)};
+    case Route::ComposeAttach:
+        words << "--compose" << mailtoUrl(request, Attach::No);
+        if (!request.attachments.isEmpty())
+            words << "--attach" << request.attachments;
+        return words;
+    case Route::KMailOptions:
+        return optionWords(request, urls);
+    case Route::BalsaOptions:
+        words << mailtoUrl(request, Attach::No);
+        for (const QByteArray &url : std::as_const(urls))
+            words << "--attach=" + url; // a plain path it refuses: "Operation not supported"
+        return words;
+    case Route::MuttOptions:
+        return muttWords(request);
+    }
+    return words;
 }
 
 } // namespace
 
-QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeRequest &request)
+QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest &request)
 {
-    QList<QByteArray> command = withoutFieldCodes(exec);
-    if (command.isEmpty())
+    const QList<QByteArray> program = expandExecWithoutUrls(entry);
+    if (program.isEmpty())
         return {};
-    switch (mailProgramKind(exec)) {
-    case MailProgramKind::Thunderbird:
-        return command << "-compose" << thunderbirdCompose(request);
-    case MailProgramKind::Evolution:
-        return command << mailtoUrl(request, true);
-    case MailProgramKind::ClawsMail:
-        command << "--compose" << mailtoUrl(request, false);
-        if (!request.attachments.isEmpty())
-            command << "--attach" << request.attachments;
-        return command;
-    case MailProgramKind::KMail: {
-        QList<QByteArray> urls;
-        for (const QByteArray &path : request.attachments)
-            urls << fileUrl(path);
-        return command + optionWords(request, urls);
-    }
-    case MailProgramKind::Other:
-        break;
-    }
-    return QList<QByteArray>{"xdg-email", "--utf8"} + optionWords(request, request.attachments);
+    const std::optional<Route> route = routeOf(program);
+    // the message goes where the entry takes its address
+    const QList<QByteArray> command = expandExec(
+        entry, route ? routeWords(*route, request) : QList<QByteArray>{mailtoUrl(request, Attach::AsPaths)});
+    return entry.terminal ? inTerminal(command) : command;
 }
 
 unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)
@@ -244,7 +289,7 @@ unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long fla
         decided_ = true;
         const QByteArray id = defaultSchemeHandler("mailto");
         if (!id.isEmpty())
-            mailProgram_ = findDesktopEntry(id).value_or(DesktopEntry{id, {}, {}});
+            mailProgram_ = findDesktopEntry(id).value_or(DesktopEntry{id, {}, {}, {}, {}, false});
     }
     if (!mailProgram_)
         return MAPI_E_USER_ABORT;
@@ -257,10 +302,12 @@ unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long fla
         if (!handOff.add(file))
             return MAPI_E_FAILURE;
     // a declared program that is not there is no mail program, whichever way it would be started
-    const QList<QByteArray> &exec = mailProgram_->exec;
-    if (exec.isEmpty() || findProgram(exec[0]).isEmpty())
+    const QList<QByteArray> program = expandExecWithoutUrls(*mailProgram_);
+    if (program.isEmpty() || findProgram(program[0]).isEmpty())
         return MAPI_E_FAILURE;
-    const QList<QByteArray> command = composeCommand(exec, requestFor(message, handOff.paths()));
+    const QList<QByteArray> command = composeCommand(*mailProgram_, requestFor(message, handOff.paths()));
+    if (findProgram(command[0]).isEmpty())
+        return MAPI_E_FAILURE; // a terminal program and no terminal
     const LaunchOutcome outcome = launch(command[0], command.mid(1), HandOffWait);
     // once started, the mail program may read the copies at any time, whatever its launcher says
     if (outcome.kind != LaunchOutcome::NotStarted)

@@ -66,10 +66,11 @@ struct ComposeRequest {
     QList<QByteArray> attachments; ///< full paths
 };
 
-/// The command that opens request as a new message in the mail program whose desktop entry's
-/// Exec command is exec: the program's own compose options for the programs known, xdg-email for
-/// any other. Empty when exec names no program.
-QList<QByteArray> composeCommand(const QList<QByteArray> &exec, const ComposeRequest &request);
+/// The command that opens request as a new message in the mail program of a desktop entry: the
+/// program's own compose options for the programs known, a mailto: address carrying attach= where
+/// the entry takes its address for any other; in the user's terminal for an entry that asks for
+/// one. Empty when the entry names no program.
+QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest &request);
 
 /// How long a hand-off may wait for the mail program's launcher to return before it counts as
 /// handed over. A mail program that was not running yet is its own launcher, for its whole life;

@@ -231,6 +231,9 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("mailerRuns");
         QTest::newRow("mail program gives up") << "mailer exits 3" << true;
+        QTest::newRow("mail program gives up where xdg-email would not tell")
+            << "xdg-email hides the exit" << true;
+        QTest::newRow("entry's TryExec program is not installed") << "try exec missing" << false;
         QTest::newRow("without the dialog flag") << "no dialog" << false;
         QTest::newRow("attachment missing") << "missing attachment" << false;
         QTest::newRow("attachment is a pipe") << "pipe" << false;
@@ -245,12 +248,28 @@ private slots:
         QString attachment = source("202401020304.jpg", pictureBytes(4));
         unsigned long flags = dialogFlags;
         const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+        const QByteArray path = qgetenv("PATH");
         const auto restore = qScopeGuard([&] {
             qputenv("XDG_CACHE_HOME", cacheHome);
+            qputenv("PATH", path);
             QFile::remove(sources + "/202401020304.pipe");
         });
+        const QString entry = desktop->path() + "/data/applications/quiltora-test-mailto.desktop";
+        const QByteArray mailer = QFile::encodeName(desktop->path() + "/bin/mailto-handler");
         if (fault == "mailer exits 3") {
             QVERIFY(writeFile(log + "/exitcode", "3"));
+        } else if (fault == "xdg-email hides the exit") {
+            // as xdg-utils 1.2.1 does: it starts the mail program and says 0, whatever that returns
+            QVERIFY(writeFile(log + "/exitcode", "3"));
+            QVERIFY(writeFile(desktop->path() + "/bin/xdg-email",
+                              "#!/bin/sh\n\"" + mailer + "\" mailto:?subject=x >/dev/null 2>&1\nexit 0\n"));
+            QVERIFY(QFile::setPermissions(desktop->path() + "/bin/xdg-email",
+                                          QFile::ReadOwner | QFile::ExeOwner));
+            qputenv("PATH", QFile::encodeName(desktop->path() + "/bin:") + path);
+        } else if (fault == "try exec missing") {
+            QVERIFY(writeFile(
+                entry, "[Desktop Entry]\nType=Application\nName=R\nTryExec=/opt/gone/mailer\nExec=" + mailer +
+                           " %u\n"));
         } else if (fault == "no dialog") {
             flags = MAPI_LOGON_UI | MAPI_NEW_SESSION;
         } else if (fault == "missing attachment") {
@@ -272,11 +291,74 @@ private slots:
 
         QVERIFY2(result != SUCCESS_SUCCESS, qPrintable(QString::number(result)));
         // (xdg-mime itself names no program whose command is missing)
-        if (fault != "mailer exits 3" && fault != "missing program" && fault != "missing entry")
+        if (fault != "mailer exits 3" && fault != "xdg-email hides the exit" && fault != "missing program" &&
+            fault != "missing entry")
             QCOMPARE(result, MAPI_E_FAILURE);
         QCOMPARE(QFileInfo::exists(log + "/url"), mailerRuns);
         if (!mailerRuns)
             QCOMPARE(copies(), QStringList());
+        QFile::remove(desktop->path() + "/bin/xdg-email");
+    }
+
+    // Stand-ins named as the real programs, started from entries as Debian ships them: each notes
+    // the words it was given, and a terminal notes its own and runs the program after "-e".
+    void knownProgramsAsTheirEntriesStartThem_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<bool>("inTerminal");
+        QTest::newRow("KMail: the entry's name as the window title, the subject kept")
+            << QByteArray("kmail") << QByteArray("Name=KMail\nExec=@ -qwindowtitle %c %u\n")
+            << QByteArray("-qwindowtitle|KMail|--subject|(添付画像あり)|--attach|file://<copy>") << false;
+        QTest::newRow("Sylpheed: the picture as an option, not attach=")
+            << QByteArray("sylpheed") << QByteArray("Name=Sylpheed\nExec=@ %u\nTerminal=false\n")
+            << QByteArray(
+                   "--compose|mailto:?subject=%28%E6%B7%BB%E4%BB%98%E7%94%BB%E5%83%8F%E3%81%82%E3%82%8A%29|"
+                   "--attach|<copy>")
+            << false;
+        QTest::newRow("NeoMutt: in a terminal, with its options")
+            << QByteArray("neomutt") << QByteArray("Name=neomutt\nExec=@ %u\nTerminal=true\n")
+            << QByteArray("-s|(添付画像あり)|-a|<copy>|--") << true;
+    }
+    void knownProgramsAsTheirEntriesStartThem()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, entry);
+        QFETCH(QByteArray, words);
+        QFETCH(bool, inTerminal);
+        const QString bin = desktop->path() + "/bin";
+        const QString programPath = bin + "/" + QString::fromLatin1(program);
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            QFile::remove(bin + "/x-terminal-emulator");
+            QFile::remove(programPath);
+        });
+        const QByteArray noteWords = "#!/bin/sh\nout=\"$(dirname \"$0\")/../log/$(basename \"$0\")\"\n"
+                                     "printf '%s|' \"$@\" > \"$out\"\n";
+        QVERIFY(
+            writeFile(bin + "/x-terminal-emulator", noteWords + "[ \"$1\" = -e ] && shift && exec \"$@\"\n"));
+        QVERIFY(writeFile(programPath, noteWords));
+        for (const QString &script : {bin + "/x-terminal-emulator", programPath})
+            QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(bin + ":") + path);
+        QVERIFY(writeFile(desktop->path() + "/data/applications/quiltora-test-mailto.desktop",
+                          "[Desktop Entry]\nType=Application\n" +
+                              QByteArray(entry).replace('@', QFile::encodeName(programPath))));
+
+        QCOMPARE(send(source("202401020304.jpg", pictureBytes(9))), SUCCESS_SUCCESS);
+
+        QCOMPARE(copies().size(), 1);
+        const QByteArray copy = QFile::encodeName(handOff() + "/" + copies()[0]);
+        QCOMPARE(QString::fromUtf8(readFile(log + "/" + program)),
+                 QString::fromUtf8(QByteArray(words).replace("<copy>", copy) + "|"));
+        if (inTerminal)
+            QCOMPARE(QString::fromUtf8(readFile(log + "/x-terminal-emulator")),
+                     QString::fromUtf8("-e|" + QFile::encodeName(programPath) + "|" +
+                                       QByteArray(words).replace("<copy>", copy) + "|"));
+        else
+            QVERIFY(!QFileInfo::exists(log + "/x-terminal-emulator"));
     }
 
     void withoutAMailProgramTheAnswerIsOneForTheWholeRun()
