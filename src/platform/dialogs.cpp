@@ -1,11 +1,13 @@
 #include "platform/dialogs.h"
 
 #include "platform/picture.h"
+#include "platform/pictureloader.h"
 #include "platform/texts.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,7 +33,9 @@ void centreOnScreen(QWidget *window)
     }
 }
 
-// Shows the picture file selected in the dialog, as small as a slot.
+// Shows the picture file selected in the dialog, as small as a slot. The file is read and decoded
+// away from the window's thread: a photo on a stalled share leaves the dialog and the window
+// answering, and shows no preview until it has been read.
 class PreviewPane : public QLabel {
 public:
     PreviewPane()
@@ -44,18 +48,34 @@ public:
     void showFile(const QString &path)
     {
         clear();
-        if (!pictureKindOf(path) || !QFileInfo(path).isFile())
+        // a newer selection wins over a read still on its way
+        ++shown_;
+        if (!pictureKindOf(path))
             return;
-        try {
-            const Picture picture = Picture::load(path);
-            const QSize size = picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
-            const QImage image = picture.rendered(size);
-            if (!image.isNull())
-                setPixmap(QPixmap::fromImage(image));
-        } catch (...) {
-            // A file that cannot be read shows no preview.
-        }
+        auto *watcher = new QFutureWatcher<PictureRead>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown = shown_] {
+            watcher->deleteLater();
+            if (shown == shown_)
+                showPicture(watcher->result());
+        });
+        PictureReadRequest request{path};
+        request.regularFilesOnly = true;
+        watcher->setFuture(readPictureAway(request));
     }
+
+private:
+    void showPicture(const PictureRead &read)
+    {
+        // A file that cannot be read shows no preview.
+        if (read.failure || read.picture.isEmpty())
+            return;
+        const QSize size = read.picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
+        const QImage image = read.picture.rendered(size);
+        if (!image.isNull())
+            setPixmap(QPixmap::fromImage(image));
+    }
+
+    quint64 shown_ = 0;
 };
 
 class QtDialogs final : public Dialogs {

@@ -91,7 +91,14 @@ bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &p
     }
     QDropEvent drop(QPointF(points.back()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
+    if (auto *form = qobject_cast<TMainForm1 *>(window))
+        settle(*form);
     return true;
+}
+
+bool settle(TMainForm1 &form)
+{
+    return QTest::qWaitFor([&] { return !form.ReadsPending(); }, 60000);
 }
 
 void pointAtSlot(TMainForm1 &form, int k)
