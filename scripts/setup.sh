@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic
   xdg-utils
   xvfb xdotool x11-utils e2fsprogs openbox wmctrl
+  fuse3 libfuse3-dev
   dbus at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev clang-format
 )

@@ -76,6 +76,15 @@ bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos)
 
 bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &points)
 {
+    if (!dropWithoutWaiting(window, paths, points))
+        return false;
+    if (auto *form = qobject_cast<TMainForm1 *>(window))
+        settle(*form);
+    return true;
+}
+
+bool dropWithoutWaiting(QWidget *window, const QStringList &paths, const QList<QPoint> &points)
+{
     QMimeData data;
     QList<QUrl> urls;
     for (const QString &p : paths)
@@ -91,8 +100,6 @@ bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &p
     }
     QDropEvent drop(QPointF(points.back()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
-    if (auto *form = qobject_cast<TMainForm1 *>(window))
-        settle(*form);
     return true;
 }
 

@@ -33,6 +33,9 @@ bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos = {16, 162}
 /// each next), then drops them at the last, as a drag from another program does.
 bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &points);
 
+/// dragAlong without waiting for the reads the drop starts.
+bool dropWithoutWaiting(QWidget *window, const QStringList &paths, const QList<QPoint> &points = {{16, 162}});
+
 /// Lets the window answer until no photo of the board is still being read, as a user waits for the
 /// slots to be drawn; false when that took more than a minute.
 bool settle(TMainForm1 &form);
