@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QtEndian>
 
@@ -105,7 +107,14 @@ bool dropWithoutWaiting(QWidget *window, const QStringList &paths, const QList<Q
 
 bool settle(TMainForm1 &form)
 {
-    return QTest::qWaitFor([&] { return !form.ReadsPending(); }, 60000);
+    // on the signal, not by polling: the benchmark measures through here
+    if (form.ReadsPending()) {
+        QEventLoop loop;
+        QObject::connect(&form, &TMainForm1::BoardSettled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !form.ReadsPending();
 }
 
 void pointAtSlot(TMainForm1 &form, int k)
