@@ -5,6 +5,7 @@
 #include "platform/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -13,6 +14,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace quiltora {
 
@@ -78,6 +84,20 @@ private:
     quint64 shown_ = 0;
 };
 
+// Whether a path answers a status call within a moment. Qt's file dialog looks at the file it starts
+// with and its folder on the window's thread, so one on a share that does not answer would freeze
+// the whole program. A probe that never returns is left to the system.
+bool answersSoon(const QString &path)
+{
+    auto answer = std::make_shared<std::promise<void>>();
+    std::future<void> answered = answer->get_future();
+    std::thread([answer, path] {
+        QFileInfo(path).exists();
+        answer->set_value();
+    }).detach();
+    return answered.wait_for(std::chrono::milliseconds(250)) == std::future_status::ready;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> askFile(const FileDialogRequest &request) override
@@ -93,8 +113,12 @@ public:
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilter(request.filterText + QStringLiteral(" (") + request.patterns.join(u' ') + u')');
         dialog.setDefaultSuffix(request.defaultExt);
-        if (!request.initialFile.isEmpty())
-            dialog.selectFile(request.initialFile);
+        if (!request.initialFile.isEmpty()) {
+            if (answersSoon(request.initialFile))
+                dialog.selectFile(request.initialFile);
+            else
+                dialog.setDirectory(QDir::homePath());
+        }
         if (request.kind == FileDialogKind::SavePicture) {
             auto *preview = new PreviewPane;
             if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))

@@ -76,6 +76,11 @@ SlowMount::~SlowMount()
     }
 }
 
+bool SlowMount::released() const
+{
+    return !releaseFile_.isEmpty() && QFile::exists(releaseFile_);
+}
+
 QString SlowMount::path(const QString &name) const
 {
     return mountPoint_ + u'/' + name;

@@ -25,6 +25,7 @@ public:
     QString path(const QString &name) const;
     /// Lets every waiting and later read through.
     void release();
+    bool released() const;
 
 private:
     QTemporaryDir dir_;

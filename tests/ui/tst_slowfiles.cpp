@@ -318,6 +318,29 @@ private slots:
         QVERIFY(emptyWhileStalled);
         QVERIFY(previewed);
     }
+
+    void theLoadDialogOpensWhileItsFolderIsStalled()
+    {
+        SlowMount mount(share, SlowMount::Mode::Block);
+        if (!mount.unavailable().isEmpty())
+            QSKIP(qPrintable(mount.unavailable()));
+        bool shownWhileStalled = false;
+        QTimer::singleShot(0, [&] {
+            shownWhileStalled = !mount.released();
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        const ReleaseLater letGo(mount);
+        // the folder of the layout chosen last time, on a share that went away
+        const FileDialogRequest request{FileDialogKind::Open,
+                                        {},
+                                        QStringLiteral("レイアウトファイル (*.plo)"),
+                                        {QStringLiteral("*.plo")},
+                                        QStringLiteral("plo"),
+                                        mount.path(QStringLiteral("last.plo"))};
+        QCOMPARE(dialogs().askFile(request), std::nullopt);
+        QVERIFY(shownWhileStalled);
+    }
 };
 
 int main(int argc, char **argv)
