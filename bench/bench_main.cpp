@@ -3,6 +3,8 @@
 //   quiltora-bench --decodes  only the rows of the costliest decode against a photo
 //   quiltora-bench --memory FILE...       (internal) peak memory of a board filled with FILEs
 //   quiltora-bench --layout LAYOUT        (internal) loads LAYOUT into a window; prints ms and peak
+//   quiltora-bench --slow-layout LAYOUT   (internal) the same from a slow share; prints the longest
+//                                          time the window did not answer and the whole load
 //   quiltora-bench --startup NANOSECONDS  (internal) starts as the program does; prints the time from
 //                                          the given monotonic clock reading to the first paint
 #include "platform/application.h"
@@ -13,14 +15,18 @@
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
+#include "support/slowmount.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -245,12 +251,56 @@ int measureLayout(const QString &layout)
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+    settle(form);
     form.repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
     for (TImage *picture : form.Images)
         if (picture->GetPicture().needsDecode() || !dialogs.boxes.isEmpty())
             return 3;
     std::printf("%.1f %ld\n", ms, peakKilobytes());
+    return 0;
+}
+
+// In a child: a window loads the layout of photos on a slow share and paints them, while a timer
+// every 5 ms notes how long the window went without answering. Prints that longest gap and the time
+// from the click to the last slot drawn.
+int measureSlowLayout(const QString &layout)
+{
+    ScriptedDialogs dialogs;
+    TMainForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 2;
+    dialogs.answerFile(layout);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0, clicked = 0, settled = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    QObject::connect(&form, &TMainForm1::BoardSettled, &loop, [&] {
+        settled = clock.nsecsElapsed();
+        // the slots' paints too
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    });
+    QTimer::singleShot(20, &form, [&] {
+        clicked = clock.nsecsElapsed();
+        QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+    });
+    last = clock.nsecsElapsed();
+    tick.start();
+    loop.exec();
+    for (TImage *picture : form.Images)
+        if (picture->GetPicture().needsDecode() || picture->GetPicture().isEmpty() ||
+            !dialogs.boxes.isEmpty())
+            return 3;
+    std::printf("%.1f %.1f\n", longest / 1e6, (settled - clicked) / 1e6);
     return 0;
 }
 
@@ -339,6 +389,8 @@ int main(int argc, char **argv)
         return measureMemory(args.mid(2));
     if (args.value(1) == u"--layout")
         return measureLayout(args.value(2));
+    if (args.value(1) == u"--slow-layout")
+        return measureSlowLayout(args.value(2));
 
     QTemporaryDir dir;
     if (args.value(1) == u"--decodes") {
@@ -446,6 +498,37 @@ int main(int argc, char **argv)
             files[0].size() / 1048576.0, Runs, median(painted), jpegScaleEighths({6000, 4000}),
             median(sequential), median(spread), std::max(1u, std::thread::hardware_concurrency()),
             median(painted) / median(spread), peak / 1024.0);
+    }
+
+    // The same load from a share whose every read and status call takes 500 ms: how long at most
+    // the window does not answer meanwhile. Smaller photos, or one load would take many minutes.
+    {
+        const QString folder = dir.filePath(QStringLiteral("share"));
+        QDir().mkpath(folder);
+        for (int k = 1; k <= 6; ++k) {
+            QImage picture = photoLike({6000, 4000}, false);
+            picture.setPixel(k, k, qRgb(255, 255, 255));
+            writeFile(folder + QStringLiteral("/slow-%1.jpg").arg(k), makeJpeg(picture, 90));
+        }
+        const SlowMount share(folder, SlowMount::Mode::Delay, 500);
+        if (!share.unavailable().isEmpty()) {
+            std::printf("\nLayout of six photos from a 500 ms file system: not measured, %s\n",
+                        qPrintable(share.unavailable()));
+        } else {
+            QByteArray layout = "[SET]\r\nLayout=3x2t\r\n";
+            for (int k = 1; k <= 6; ++k)
+                layout += "Image" + QByteArray::number(k) +
+                          "_FilePath=" + QFile::encodeName(share.path(QStringLiteral("slow-%1.jpg").arg(k))) +
+                          "\r\n";
+            const QString layoutFile = dir.filePath(QStringLiteral("slow.plo"));
+            writeFile(layoutFile, layout);
+            const QStringList out = runChild({QStringLiteral("--slow-layout"), layoutFile});
+            std::printf("\nLayout of six 6000x4000 photos (%.1f MB each) from a file system whose every read "
+                        "takes 500 ms:\n  longest time the window did not answer %s ms (goal: under 50), "
+                        "click to last slot read %s ms\n",
+                        QFileInfo(folder + QStringLiteral("/slow-1.jpg")).size() / 1048576.0,
+                        qPrintable(out.value(0)), qPrintable(out.value(1)));
+        }
     }
 
     // The process started to its main window painted, as the program starts.

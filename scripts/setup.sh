@@ -10,6 +10,7 @@ packages=(
   xdg-utils
   xvfb xdotool x11-utils e2fsprogs openbox wmctrl
   sway qt6-wayland grim
+  fuse3 libfuse3-dev
   dbus at-spi2-core python3-pyatspi
   clang libclang-rt-dev clang-format
 )

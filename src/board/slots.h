@@ -12,9 +12,8 @@ public:
 
     QString path() const { return picture_->Hint(); }
     void setPath(const QString &path) { picture_->SetHint(path); }
-    /// The new picture replaces the shown one only when it was read completely; a failure goes to
-    /// the caller and leaves the slot as it was.
-    void loadPicture(const QString &path) { picture_->SetPicture(Picture::load(path)); }
+    /// A picture read in full (away from the window's thread) replaces the shown one.
+    void setPicture(Picture picture) { picture_->SetPicture(std::move(picture)); }
     void emptyPicture() { picture_->SetPicture({}); }
     QString captionText() const { return caption_->Caption(); }
     void setCaptionText(const QString &text) { caption_->SetCaption(text); }

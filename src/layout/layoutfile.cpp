@@ -58,14 +58,20 @@ std::optional<Arrangement> LayoutFile::arrangement() const
         ini_.ReadString(QString::fromUtf16(LayoutSection), QString::fromUtf16(LayoutKey), {}));
 }
 
-void LayoutFile::restoreSlot(int k, Slot slot) const
+LayoutFile::RestoredSlot LayoutFile::restoredValues(int k, const Slot &slot) const
 {
     const QString section = QString::fromUtf16(LayoutSection);
+    return {resolveStoredPath(ini_.ReadString(section, pathKey(k), slot.path()), ini_.FileName()),
+            ini_.ReadString(section, captionKey(k), slot.captionText())};
+}
+
+void LayoutFile::restoreSlot(const RestoredSlot &values, Slot slot, const PictureRead &read)
+{
     try {
-        slot.setPath(resolveStoredPath(ini_.ReadString(section, pathKey(k), slot.path()), ini_.FileName()));
+        slot.setPath(values.path);
         if (!slot.path().isEmpty())
-            slot.loadPicture(slot.path());
-        slot.setCaptionText(ini_.ReadString(section, captionKey(k), slot.captionText()));
+            slot.setPicture(read.takePicture());
+        slot.setCaptionText(values.caption);
         slot.showCaption(!slot.captionText().isEmpty());
     } catch (...) {
         ShowMessage(QString::fromUtf16(texts::NotFound).arg(slot.path()));

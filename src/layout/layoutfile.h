@@ -2,6 +2,7 @@
 
 #include "board/arrangement.h"
 #include "board/slots.h"
+#include "platform/pictureloader.h"
 #include "platform/profile.h"
 
 #include <QString>
@@ -36,10 +37,18 @@ public:
     /// The arrangement stored, when its code is one of the four, compared byte for byte.
     std::optional<Arrangement> arrangement() const;
 
-    /// Slot k's restore step: its path and picture, then its caption text and shown state, each
-    /// value read with the slot's own as default. Any failure there ends the step: the message
-    /// "<path> が見つかりませんでした." is shown, then the slot's path is emptied.
-    void restoreSlot(int k, Slot slot) const;
+    /// Slot k's values as its restore step reads them, each with the slot's own as default; the
+    /// path as the program opens it.
+    struct RestoredSlot {
+        QString path;
+        QString caption;
+    };
+    RestoredSlot restoredValues(int k, const Slot &slot) const;
+
+    /// Slot k's restore step once its picture has been read (read is not looked at for an empty
+    /// path): its path and picture, then its caption text and shown state. A failed read ends the
+    /// step: the message "<path> が見つかりませんでした." is shown, then the slot's path is emptied.
+    static void restoreSlot(const RestoredSlot &values, Slot slot, const PictureRead &read);
 
 private:
     TIniFile ini_;

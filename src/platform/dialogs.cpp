@@ -2,16 +2,24 @@
 
 #include "platform/form.h"
 #include "platform/picture.h"
+#include "platform/pictureloader.h"
 #include "platform/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace quiltora {
 
@@ -43,7 +51,9 @@ void centreOnScreen(QWidget *window)
     }
 }
 
-// Shows the picture file selected in the dialog, as small as a slot.
+// Shows the picture file selected in the dialog, as small as a slot. The file is read and decoded
+// away from the window's thread: a photo on a stalled share leaves the dialog and the window
+// answering, and shows no preview until it has been read.
 class PreviewPane : public QLabel {
 public:
     PreviewPane()
@@ -56,19 +66,49 @@ public:
     void showFile(const QString &path)
     {
         clear();
-        if (!pictureKindOf(path) || !QFileInfo(path).isFile())
+        // a newer selection wins over a read still on its way
+        ++shown_;
+        if (!pictureKindOf(path))
             return;
-        try {
-            const Picture picture = Picture::load(path);
-            const QSize size = picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
-            const QImage image = picture.rendered(size);
-            if (!image.isNull())
-                setPixmap(QPixmap::fromImage(image));
-        } catch (...) {
-            // A file that cannot be read shows no preview.
-        }
+        auto *watcher = new QFutureWatcher<PictureRead>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, shown = shown_] {
+            watcher->deleteLater();
+            if (shown == shown_)
+                showPicture(watcher->result());
+        });
+        PictureReadRequest request{path};
+        request.regularFilesOnly = true;
+        watcher->setFuture(readPictureAway(request));
     }
+
+private:
+    void showPicture(const PictureRead &read)
+    {
+        // A file that cannot be read shows no preview.
+        if (read.failure || read.picture.isEmpty())
+            return;
+        const QSize size = read.picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
+        const QImage image = read.picture.rendered(size);
+        if (!image.isNull())
+            setPixmap(QPixmap::fromImage(image));
+    }
+
+    quint64 shown_ = 0;
 };
+
+// Whether a path answers a status call within a moment. Qt's file dialog looks at the file it starts
+// with and its folder on the window's thread, so one on a share that does not answer would freeze
+// the whole program. A probe that never returns is left to the system.
+bool answersSoon(const QString &path)
+{
+    auto answer = std::make_shared<std::promise<void>>();
+    std::future<void> answered = answer->get_future();
+    std::thread([answer, path] {
+        QFileInfo(path).exists();
+        answer->set_value();
+    }).detach();
+    return answered.wait_for(std::chrono::milliseconds(250)) == std::future_status::ready;
+}
 
 class QtDialogs final : public Dialogs {
 public:
@@ -85,8 +125,12 @@ public:
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilter(request.filterText + QStringLiteral(" (") + request.patterns.join(u' ') + u')');
         dialog.setDefaultSuffix(request.defaultExt);
-        if (!request.initialFile.isEmpty())
-            dialog.selectFile(request.initialFile);
+        if (!request.initialFile.isEmpty()) {
+            if (answersSoon(request.initialFile))
+                dialog.selectFile(request.initialFile);
+            else
+                dialog.setDirectory(QDir::homePath());
+        }
         if (request.kind == FileDialogKind::SavePicture) {
             auto *preview = new PreviewPane;
             if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))

@@ -16,8 +16,9 @@ namespace quiltora {
 ///
 /// A bitmap is decoded and checked at load, kept only as large as a tile needs. A JPEG reads only
 /// its header at load and keeps its file open; its picture data is read and decoded at the first
-/// rendered() call, or for several pictures at once by decodeTogether(). Pictures live on the UI
-/// thread: only decodeTogether() works on others, and only while it runs.
+/// rendered() call, or for several pictures at once by decodeTogether(). A picture belongs to one
+/// thread at a time: the worker that loads and decodes it (pictureloader) hands it to the UI thread
+/// whole; decodeTogether() works on others only while it runs.
 class Picture {
 public:
     enum class Kind { Empty, Bitmap, Jpeg };

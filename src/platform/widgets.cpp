@@ -299,6 +299,12 @@ void TImage::SetPicture(Picture picture)
     update();
 }
 
+void TImage::SetBusy(bool busy)
+{
+    busy_ = busy;
+    setCursor(busy ? Qt::BusyCursor : Qt::DragMoveCursor);
+}
+
 void TImage::SetHint(const QString &hint)
 {
     hint_ = hint;

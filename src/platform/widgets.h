@@ -169,6 +169,9 @@ public:
 
     const Picture &GetPicture() const { return picture_; }
     void SetPicture(Picture picture);
+    /// While its next picture is on its way, the picture shows a busy pointer.
+    void SetBusy(bool busy);
+    bool Busy() const { return busy_; }
     const QString &Hint() const { return hint_; }
     /// The hint is the tooltip and, for a screen reader, the description; with no hint the
     /// description is EmptyDescription.
@@ -187,6 +190,7 @@ protected:
 private:
     Picture picture_;
     QString hint_;
+    bool busy_ = false;
 };
 
 /// A filled rectangle without outline.

@@ -5,6 +5,7 @@
 #include "output/capture.h"
 #include "output/infolink.h"
 #include "output/mailboard.h"
+#include "platform/application.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/filetime.h"
@@ -16,6 +17,9 @@
 #include "ui/CaptureWindow1.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QGuiApplication>
 
 #include <functional>
 
@@ -79,6 +83,42 @@ TSpeedButton *makeButton(QWidget *parent, const char *name, QRect bounds, const 
     button->setAccessibleName(accessibleName.isEmpty() ? text : accessibleName);
     return button;
 }
+
+// Takes the user's input away from a window while it waits; painting and the close box still work.
+class InputPause : public QObject {
+public:
+    explicit InputPause(QWidget *window) : window_(window)
+    {
+        qApp->installEventFilter(this);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~InputPause() override { QGuiApplication::restoreOverrideCursor(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            return widget && widget->window() == window_;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *window_;
+};
 
 } // namespace
 
@@ -311,22 +351,30 @@ void TMainForm1::WMDropFiles(const HDROP &drop)
         throw Exception(QString::fromUtf16(texts::NameNotShiftJis).arg(dropped));
     if (!pictureKindOf(*path))
         return;
-    const auto time = fileDosDateTime(*path);
-    if (!time)
-        throw Exception(QString::fromUtf16(texts::DateConversionFailed));
-    const auto k = slotNamed(TargetSlot);
-    if (!k)
-        return;
-    Slot slot = slotAt(*k);
-    slot.loadPicture(*path);
-    slot.setPath(*path);
-    slot.setCaptionText(dateTimeText(currentRegionalSettings(), *time));
-    slot.showCaption(true);
+    // The slot chosen when the photo is let go takes it, once its time and picture are read.
+    const int k = slotNamed(TargetSlot).value_or(0);
+    PendingRead read;
+    read.k = k;
+    read.version = k ? ChangeSlot(k) : 0;
+    read.future = readPictureAway({*path, true, k != 0});
+    read.apply = [this, k, path = *path](const PictureRead &result) {
+        if (!result.time)
+            throw Exception(QString::fromUtf16(texts::DateConversionFailed));
+        if (!k)
+            return;
+        Slot slot = slotAt(k);
+        slot.setPicture(result.takePicture());
+        slot.setPath(path);
+        slot.setCaptionText(dateTimeText(currentRegionalSettings(), *result.time));
+        slot.showCaption(true);
+    };
+    StartReads({std::move(read)});
 }
 
 void TMainForm1::SpeedButton5Click(QObject *)
 {
     for (int k = 1; k <= SlotCount; ++k) {
+        ChangeSlot(k);
         Slot slot = slotAt(k);
         slot.emptyPicture();
         slot.setPath({});
@@ -340,6 +388,8 @@ void TMainForm1::SpeedButton2Click(QObject *)
     if (!SavePictureDialog1.Execute())
         return;
     const QString path = SavePictureDialog1.FileName;
+    if (!WaitForReads())
+        return;
     const QImage surface = CaptureForm1->Capture(Panel0, Panel0->size());
     if (namesExistingFile(path) && !confirmReplace(QString::fromUtf16(texts::AlreadyExists).arg(path)))
         return;
@@ -364,13 +414,27 @@ void TMainForm1::SpeedButton0Click(QObject *)
     if (const auto stored = layout.arrangement())
         ArrangementButtons[static_cast<std::size_t>(*stored)]->setChecked(true);
     SpeedButton10Click(this);
-    for (int k = 1; k <= SlotCount; ++k)
-        layout.restoreSlot(k, slotAt(k));
+    std::vector<PendingRead> reads;
+    for (int k = 1; k <= SlotCount; ++k) {
+        PendingRead read;
+        read.k = k;
+        const LayoutFile::RestoredSlot values = layout.restoredValues(k, slotAt(k));
+        read.version = ChangeSlot(k);
+        if (!values.path.isEmpty())
+            read.future = readPictureAway({values.path});
+        read.apply = [this, k, values](const PictureRead &result) {
+            LayoutFile::restoreSlot(values, slotAt(k), result);
+        };
+        reads.push_back(std::move(read));
+    }
+    StartReads(std::move(reads));
 }
 
 void TMainForm1::SpeedButton4Click(QObject *)
 {
     repaint();
+    if (!WaitForReads())
+        return;
     const MailPicture picture(minuteStamp(QDateTime::currentDateTime()));
     const QImage surface = CaptureForm1->Capture(Panel0, {640, 480});
     picture.write(surface, 80);
@@ -380,6 +444,94 @@ void TMainForm1::SpeedButton4Click(QObject *)
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
     }
     picture.remove();
+}
+
+quint64 TMainForm1::ChangeSlot(int k)
+{
+    Images[std::size_t(k - 1)]->SetBusy(false);
+    const quint64 version = ++slotVersions_[std::size_t(k - 1)];
+    // a group waiting on the dropped result goes on with its next one
+    QMetaObject::invokeMethod(this, &TMainForm1::ApplyAllReady, Qt::QueuedConnection);
+    return version;
+}
+
+bool TMainForm1::Current(const PendingRead &read) const
+{
+    return read.k == 0 || slotVersions_[std::size_t(read.k - 1)] == read.version;
+}
+
+bool TMainForm1::ReadsPending() const
+{
+    for (const auto &group : readGroups_)
+        for (const PendingRead &read : group->reads)
+            if (Current(read))
+                return true;
+    return false;
+}
+
+void TMainForm1::StartReads(std::vector<PendingRead> reads)
+{
+    auto group = std::make_shared<ReadGroup>();
+    for (PendingRead &read : reads) {
+        if (read.k && read.future)
+            Images[std::size_t(read.k - 1)]->SetBusy(true);
+        if (read.future) {
+            auto *watcher = new QFutureWatcher<PictureRead>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, group, watcher] {
+                watcher->deleteLater();
+                ApplyReady(group);
+            });
+            watcher->setFuture(*read.future);
+        }
+        group->reads.push_back(std::move(read));
+    }
+    readGroups_.push_back(group);
+    ApplyReady(group);
+}
+
+void TMainForm1::ApplyReady(const std::shared_ptr<ReadGroup> &group)
+{
+    // A box shown by one result lets the next results arrive: they wait for it, in order.
+    if (group->applying)
+        return;
+    group->applying = true;
+    while (!group->reads.empty()) {
+        PendingRead &front = group->reads.front();
+        const bool current = Current(front);
+        if (current && front.future && !front.future->isFinished())
+            break;
+        const PendingRead read = std::move(front);
+        group->reads.pop_front();
+        if (!current)
+            continue;
+        if (read.k)
+            Images[std::size_t(read.k - 1)]->SetBusy(false);
+        Application::invokeHandler([&] { read.apply(read.future ? read.future->result() : PictureRead{}); });
+    }
+    group->applying = false;
+    std::erase_if(readGroups_, [](const auto &g) { return g->reads.empty() && !g->applying; });
+    if (!ReadsPending())
+        emit BoardSettled();
+}
+
+void TMainForm1::ApplyAllReady()
+{
+    for (const auto &group : std::vector(readGroups_))
+        ApplyReady(group);
+    if (!ReadsPending())
+        emit BoardSettled();
+}
+
+bool TMainForm1::WaitForReads()
+{
+    if (!ReadsPending())
+        return true;
+    QEventLoop loop;
+    connect(this, &TMainForm1::BoardSettled, &loop, &QEventLoop::quit);
+    const InputPause pause(this);
+    // ends early when the window is closed: the program quits and every event loop with it
+    loop.exec();
+    return !ReadsPending();
 }
 
 void TMainForm1::SpeedButton99Click(QObject *)

@@ -5,9 +5,16 @@
 #include "platform/dialogs.h"
 #include "platform/form.h"
 #include "platform/mail.h"
+#include "platform/pictureloader.h"
 #include "platform/widgets.h"
 
+#include <QFuture>
+
 #include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace quiltora {
 
@@ -88,12 +95,44 @@ public:
     /// whatever buttons or keys held; that slot takes the next drop.
     void ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y);
 
+    /// Whether a slot's photo is still being read (a read whose slot changed since does not count).
+    bool ReadsPending() const;
+    /// Waits for the pending reads, the window answering meanwhile with a busy pointer and taking
+    /// no command; false when the program is quitting instead.
+    bool WaitForReads();
+
+signals:
+    /// The last pending read has ended and its slot is drawn: the board is as the commands left it.
+    void BoardSettled();
+
 protected:
     void WMDropFiles(const HDROP &drop) override;
 
 private:
     void buildFromDescription();
     void wireEvents();
+
+    // A read for slot k (0: for no slot) and what is done with its result on this thread.
+    struct PendingRead {
+        int k = 0;
+        quint64 version = 0;
+        std::optional<QFuture<PictureRead>> future;
+        std::function<void(const PictureRead &)> apply;
+    };
+    // One command's reads, whose results are applied in their order.
+    struct ReadGroup {
+        std::deque<PendingRead> reads;
+        bool applying = false;
+    };
+    /// Slot k is changed by a command: a result still on its way for it is dropped.
+    quint64 ChangeSlot(int k);
+    bool Current(const PendingRead &read) const;
+    void StartReads(std::vector<PendingRead> reads);
+    void ApplyReady(const std::shared_ptr<ReadGroup> &group);
+    void ApplyAllReady();
+
+    std::array<quint64, SlotCount> slotVersions_{};
+    std::vector<std::shared_ptr<ReadGroup>> readGroups_;
 };
 
 extern TMainForm1 *MainForm1;

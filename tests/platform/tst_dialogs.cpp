@@ -93,8 +93,9 @@ private slots:
                 return;
             // what the dialog says when the user selects the file (its own listing comes later)
             Q_EMIT dialog->currentChanged(path);
+            // the picture is read away from the dialog and drawn when it arrives
             if (auto *preview = dialog->findChild<QLabel *>(QStringLiteral("preview")))
-                previewed = !preview->pixmap().isNull();
+                previewed = QTest::qWaitFor([&] { return !preview->pixmap().isNull(); }, 50000);
             dialog->reject();
         });
         const test::Watchdog watchdog(60);

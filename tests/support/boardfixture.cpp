@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QtEndian>
 
@@ -76,6 +78,15 @@ bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos)
 
 bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &points)
 {
+    if (!dropWithoutWaiting(window, paths, points))
+        return false;
+    if (auto *form = qobject_cast<TMainForm1 *>(window))
+        settle(*form);
+    return true;
+}
+
+bool dropWithoutWaiting(QWidget *window, const QStringList &paths, const QList<QPoint> &points)
+{
     QMimeData data;
     QList<QUrl> urls;
     for (const QString &p : paths)
@@ -92,6 +103,18 @@ bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &p
     QDropEvent drop(QPointF(points.back()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     return true;
+}
+
+bool settle(TMainForm1 &form)
+{
+    // on the signal, not by polling: the benchmark measures through here
+    if (form.ReadsPending()) {
+        QEventLoop loop;
+        QObject::connect(&form, &TMainForm1::BoardSettled, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !form.ReadsPending();
 }
 
 void pointAtSlot(TMainForm1 &form, int k)

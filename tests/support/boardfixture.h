@@ -24,13 +24,21 @@ QImage quarters(QSize size);
 bool setLocalWriteTime(const QString &path, int year, int month, int day, int hour, int minute, int second);
 
 /// Drags the files onto window and drops them at pos, through Qt's own drag and drop events; pos
-/// is over the left bar unless given, where a drag moves over no slot.
+/// is over the left bar unless given, where a drag moves over no slot. The drop's reads are waited
+/// for (settle) when window is the main window.
 /// Returns whether the window took the drag at entry.
 bool dropFiles(QWidget *window, const QStringList &paths, QPoint pos = {16, 162});
 
 /// Drags the files onto window along the points given (a drag entering at the first and moving to
 /// each next), then drops them at the last, as a drag from another program does.
 bool dragAlong(QWidget *window, const QStringList &paths, const QList<QPoint> &points);
+
+/// dragAlong without waiting for the reads the drop starts.
+bool dropWithoutWaiting(QWidget *window, const QStringList &paths, const QList<QPoint> &points = {{16, 162}});
+
+/// Lets the window answer until no photo of the board is still being read, as a user waits for the
+/// slots to be drawn; false when that took more than a minute.
+bool settle(TMainForm1 &form);
 
 /// Moves the pointer over slot k's picture, as the user does before a drop.
 void pointAtSlot(TMainForm1 &form, int k);

@@ -274,6 +274,7 @@ private slots:
             QCOMPARE(move.dropAction(), Qt::CopyAction);
             QCOMPARE(drop.dropAction(), Qt::CopyAction);
         }
+        QVERIFY(settle(form));
         QCOMPARE(form.slotAt(2).path(), taken ? photo : QString());
     }
 

@@ -62,6 +62,7 @@ class TestLayout : public QObject {
     {
         dialogs.answerFile(path);
         QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+        QVERIFY(settle(form));
     }
 
 private slots:
@@ -330,18 +331,9 @@ private slots:
         QCOMPARE(dialogs.boxTexts(), QStringList{QString::fromLatin1(longPath.left(2047)) + Missing});
     }
 
-    void theFirstPaintDecodesEveryShownSlotAtOnce_data()
+    void everyPhotoArrivesDecoded()
     {
-        QTest::addColumn<QByteArray>("code");
-        QTest::addColumn<int>("shown");
-        QTest::newRow("six slots shown") << QByteArray("3x2t") << 6;
-        QTest::newRow("two of them hidden") << QByteArray("2x2y") << 4;
-    }
-    void theFirstPaintDecodesEveryShownSlotAtOnce()
-    {
-        QFETCH(QByteArray, code);
-        QFETCH(int, shown);
-        QByteArray layout = "[SET]\r\nLayout=" + code + "\r\n";
+        QByteArray layout = "[SET]\r\nLayout=2x2y\r\n";
         for (int k = 1; k <= 6; ++k) {
             const QString photo =
                 write(QStringLiteral("decode%1.jpg").arg(k), makeJpeg(quarters({640, 480})));
@@ -352,12 +344,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         load(form, dialogs, write(QStringLiteral("decode.plo"), layout));
-        for (TImage *picture : form.Images)
-            QVERIFY(picture->GetPicture().needsDecode());
-        // the first slot's paint, and no other yet
-        form.Image1->repaint();
-        for (int k = 1; k <= 6; ++k)
-            QCOMPARE(form.Images[k - 1]->GetPicture().needsDecode(), k > shown);
+        // decoded away from the window, hidden slots too: no paint waits for a decode
+        for (TImage *picture : form.Images) {
+            QVERIFY(!picture->GetPicture().needsDecode());
+            QVERIFY(!picture->Busy());
+        }
         QCOMPARE(dialogs.boxes.size(), 0);
     }
 

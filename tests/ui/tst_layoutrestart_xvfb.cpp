@@ -50,6 +50,7 @@ int runAs(const QString &role, const QString &folder)
     } else {
         dialogs.answerFile(layout);
         QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+        settle(form);
     }
     windowOnScreen(form).save(folder + QStringLiteral("/%1.png").arg(role));
     return dialogs.boxes.isEmpty() ? 0 : 3;

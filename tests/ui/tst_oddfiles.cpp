@@ -278,6 +278,7 @@ private slots:
             if (kind == u"unreadable")
                 nobody.emplace();
             QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+            QVERIFY(settle(form));
         }
         QCOMPARE(dialogs.boxTexts(), loads ? QStringList() : QStringList{path + NotFound});
         QCOMPARE(form.slotAt(1).path(), loads ? path : QString());
@@ -301,6 +302,7 @@ private slots:
         QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
         dialogs.answerFile(layout);
         QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
+        QVERIFY(settle(form));
         // Read as a missing file: nothing changes, nothing is shown.
         QCOMPARE(dialogs.boxes.size(), 0);
         QVERIFY(form.SpeedButton11->isChecked());
