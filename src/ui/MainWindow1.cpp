@@ -355,15 +355,16 @@ void TMainForm1::WMDropFiles(const HDROP &drop)
     const int k = slotNamed(TargetSlot).value_or(0);
     PendingRead read;
     read.k = k;
-    read.version = k ? ChangeSlot(k) : 0;
+    read.command = NextCommand();
     read.future = readPictureAway({*path, true, k != 0});
-    read.apply = [this, k, path = *path](const PictureRead &result) {
+    read.apply = [this, k, command = read.command, path = *path](const PictureRead &result) {
         if (!result.time)
             throw Exception(QString::fromUtf16(texts::DateConversionFailed));
         if (!k)
             return;
         Slot slot = slotAt(k);
         slot.setPicture(result.takePicture());
+        SlotChanged(k, command);
         slot.setPath(path);
         slot.setCaptionText(dateTimeText(currentRegionalSettings(), *result.time));
         slot.showCaption(true);
@@ -373,8 +374,9 @@ void TMainForm1::WMDropFiles(const HDROP &drop)
 
 void TMainForm1::SpeedButton5Click(QObject *)
 {
+    const quint64 command = NextCommand();
     for (int k = 1; k <= SlotCount; ++k) {
-        ChangeSlot(k);
+        SlotChanged(k, command);
         Slot slot = slotAt(k);
         slot.emptyPicture();
         slot.setPath({});
@@ -415,14 +417,16 @@ void TMainForm1::SpeedButton0Click(QObject *)
         ArrangementButtons[static_cast<std::size_t>(*stored)]->setChecked(true);
     SpeedButton10Click(this);
     std::vector<PendingRead> reads;
+    const quint64 command = NextCommand();
     for (int k = 1; k <= SlotCount; ++k) {
         PendingRead read;
         read.k = k;
         const LayoutFile::RestoredSlot values = layout.restoredValues(k, slotAt(k));
-        read.version = ChangeSlot(k);
+        read.command = command;
         if (!values.path.isEmpty())
             read.future = readPictureAway({values.path});
-        read.apply = [this, k, values](const PictureRead &result) {
+        read.apply = [this, k, command, values](const PictureRead &result) {
+            SlotChanged(k, command);
             LayoutFile::restoreSlot(values, slotAt(k), result);
         };
         reads.push_back(std::move(read));
@@ -446,18 +450,33 @@ void TMainForm1::SpeedButton4Click(QObject *)
     picture.remove();
 }
 
-quint64 TMainForm1::ChangeSlot(int k)
+quint64 TMainForm1::NextCommand()
 {
-    Images[std::size_t(k - 1)]->SetBusy(false);
-    const quint64 version = ++slotVersions_[std::size_t(k - 1)];
-    // a group waiting on the dropped result goes on with its next one
+    return ++commands_;
+}
+
+void TMainForm1::SlotChanged(int k, quint64 command)
+{
+    slotChangedBy_[std::size_t(k - 1)] = command;
+    ShowBusySlots();
+    // a group waiting on a result that no longer counts goes on with its next one
     QMetaObject::invokeMethod(this, &TMainForm1::ApplyAllReady, Qt::QueuedConnection);
-    return version;
 }
 
 bool TMainForm1::Current(const PendingRead &read) const
 {
-    return read.k == 0 || slotVersions_[std::size_t(read.k - 1)] == read.version;
+    return read.k == 0 || read.command > slotChangedBy_[std::size_t(read.k - 1)];
+}
+
+void TMainForm1::ShowBusySlots()
+{
+    std::array<bool, SlotCount> busy{};
+    for (const auto &group : readGroups_)
+        for (const PendingRead &read : group->reads)
+            if (read.k && read.future && Current(read))
+                busy[std::size_t(read.k - 1)] = true;
+    for (std::size_t i = 0; i < busy.size(); ++i)
+        Images[i]->SetBusy(busy[i]);
 }
 
 bool TMainForm1::ReadsPending() const
@@ -473,8 +492,6 @@ void TMainForm1::StartReads(std::vector<PendingRead> reads)
 {
     auto group = std::make_shared<ReadGroup>();
     for (PendingRead &read : reads) {
-        if (read.k && read.future)
-            Images[std::size_t(read.k - 1)]->SetBusy(true);
         if (read.future) {
             auto *watcher = new QFutureWatcher<PictureRead>(this);
             connect(watcher, &QFutureWatcherBase::finished, this, [this, group, watcher] {
@@ -486,6 +503,7 @@ void TMainForm1::StartReads(std::vector<PendingRead> reads)
         group->reads.push_back(std::move(read));
     }
     readGroups_.push_back(group);
+    ShowBusySlots();
     ApplyReady(group);
 }
 
@@ -504,12 +522,11 @@ void TMainForm1::ApplyReady(const std::shared_ptr<ReadGroup> &group)
         group->reads.pop_front();
         if (!current)
             continue;
-        if (read.k)
-            Images[std::size_t(read.k - 1)]->SetBusy(false);
         Application::invokeHandler([&] { read.apply(read.future ? read.future->result() : PictureRead{}); });
     }
     group->applying = false;
     std::erase_if(readGroups_, [](const auto &g) { return g->reads.empty() && !g->applying; });
+    ShowBusySlots();
     if (!ReadsPending())
         emit BoardSettled();
 }

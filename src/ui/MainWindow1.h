@@ -115,7 +115,7 @@ private:
     // A read for slot k (0: for no slot) and what is done with its result on this thread.
     struct PendingRead {
         int k = 0;
-        quint64 version = 0;
+        quint64 command = 0; // the number of the command that started it
         std::optional<QFuture<PictureRead>> future;
         std::function<void(const PictureRead &)> apply;
     };
@@ -124,14 +124,21 @@ private:
         std::deque<PendingRead> reads;
         bool applying = false;
     };
-    /// Slot k is changed by a command: a result still on its way for it is dropped.
-    quint64 ChangeSlot(int k);
+    /// The number of a new command: commands are numbered in the order they are given.
+    quint64 NextCommand();
+    /// Slot k was changed by the given command: a result still on its way for it from an older
+    /// command is dropped, as that command's effect would have been overwritten.
+    void SlotChanged(int k, quint64 command);
+    /// Whether the read's result still counts: no newer command has changed its slot.
     bool Current(const PendingRead &read) const;
+    /// The busy pointer over every slot that still waits for a read that counts.
+    void ShowBusySlots();
     void StartReads(std::vector<PendingRead> reads);
     void ApplyReady(const std::shared_ptr<ReadGroup> &group);
     void ApplyAllReady();
 
-    std::array<quint64, SlotCount> slotVersions_{};
+    quint64 commands_ = 0;
+    std::array<quint64, SlotCount> slotChangedBy_{};
     std::vector<std::shared_ptr<ReadGroup>> readGroups_;
 };
 

@@ -197,6 +197,34 @@ private slots:
         QCOMPARE(dialogs.boxTexts(), QStringList());
     }
 
+    // Two drops onto one slot, the second of a damaged photo that fails at once: as one after the
+    // other, the first photo ends up in the slot and the second only brings its message.
+    void aLaterDropThatFailsKeepsTheEarlierPhoto()
+    {
+        SlowMount mount(share, SlowMount::Mode::Block);
+        if (!mount.unavailable().isEmpty())
+            QSKIP(qPrintable(mount.unavailable()));
+        const QString damaged = dir.filePath(QStringLiteral("damaged.jpg"));
+        QVERIFY(writeFile(damaged, "not a picture"));
+        const QString slow = mount.path(QStringLiteral("photo.jpg"));
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        pointAtSlot(form, 1);
+        {
+            const ReleaseLater letGo(mount);
+            dropWithoutWaiting(&form, {slow});
+            dropWithoutWaiting(&form, {damaged});
+            QTRY_COMPARE(dialogs.boxTexts().size(), 1);
+            QCOMPARE(cursorOver(form, 1), Qt::BusyCursor);
+            mount.release();
+        }
+        QVERIFY(settle(form));
+        QCOMPARE(form.slotAt(1).path(), slow);
+        QVERIFY(form.slotAt(1).captionShown());
+        QCOMPARE(plain(form.Image1->grab().toImage().pixelColor(10, 10)), QColor(Qt::red));
+        QCOMPARE(cursorOver(form, 1), Qt::DragMoveCursor);
+    }
+
     void aLayoutFromASlowShareSpeaksInSlotOrderWhenRead()
     {
         SlowMount mount(share, SlowMount::Mode::Delay, 100);
