@@ -14,8 +14,8 @@ namespace {
 
 bool mountedAt(const QString &mountPoint, const QString &parent)
 {
-    struct stat inner {
-    }, outer{};
+    struct stat inner = {};
+    struct stat outer = {};
     return ::stat(QFile::encodeName(mountPoint).constData(), &inner) == 0 &&
            ::stat(QFile::encodeName(parent).constData(), &outer) == 0 && inner.st_dev != outer.st_dev;
 }
