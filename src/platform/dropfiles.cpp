@@ -5,21 +5,19 @@
 
 namespace quiltora {
 
-bool carriesLocalFiles(const QMimeData *data)
+QList<QUrl> draggedUrls(const QMimeData *data)
 {
-    if (!data || !data->hasUrls())
-        return false;
-    const QList<QUrl> urls = data->urls();
-    return !urls.isEmpty() && urls.constFirst().isLocalFile();
+    return data && data->hasUrls() ? data->urls() : QList<QUrl>{};
 }
 
-HDROP dropListOf(const QMimeData *data)
+std::optional<HDROP> localFilesOf(const QList<QUrl> &urls)
 {
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return std::nullopt;
     HDROP drop;
-    if (data)
-        for (const QUrl &url : data->urls())
-            if (url.isLocalFile())
-                drop.files << url.toLocalFile();
+    for (const QUrl &url : urls)
+        if (url.isLocalFile())
+            drop.files << url.toLocalFile();
     return drop;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <optional>
 
 class QMimeData;
 
@@ -13,10 +17,12 @@ struct HDROP {
     QStringList files;
 };
 
-/// Whether a drag carries local files (file: addresses); every other drag is refused at entry.
-bool carriesLocalFiles(const QMimeData *data);
-/// The drop's list of what was dropped: the local files, in the order given.
-HDROP dropListOf(const QMimeData *data);
+/// The addresses a drag carries, fetched from its source once; empty when it carries none or the
+/// transfer failed.
+QList<QUrl> draggedUrls(const QMimeData *data);
+/// The drop's list of what was dropped, the local files in the order given, when the drag carries
+/// local files (its first address is a file: address); every other drag is refused.
+std::optional<HDROP> localFilesOf(const QList<QUrl> &urls);
 /// The path at index, whole; empty when there is none.
 QString DragQueryFile(const HDROP &drop, int index);
 

@@ -1,5 +1,7 @@
 #include "platform/form.h"
 
+#include <utility>
+
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/widgets.h"
@@ -71,10 +73,10 @@ void TForm::SetClientHeight(int height)
 namespace {
 
 // A drop here is always a copy: a source told the files were moved may delete the user's photos.
-// A drag that offers no copy is refused.
-bool takeAsCopy(QDropEvent *event)
+// A drag that offers no copy, or carries no local files, is refused.
+bool takeAsCopy(QDropEvent *event, bool carriesFiles)
 {
-    if (!carriesLocalFiles(event->mimeData()) || !(event->possibleActions() & Qt::CopyAction)) {
+    if (!carriesFiles || !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return false;
     }
@@ -87,15 +89,24 @@ bool takeAsCopy(QDropEvent *event)
 
 void TForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (takeAsCopy(event))
+    dragged_ = localFilesOf(draggedUrls(event->mimeData()));
+    if (takeAsCopy(event, dragged_.has_value()))
         dragMovedTo(event);
 }
 
 void TForm::dragMoveEvent(QDragMoveEvent *event)
 {
     // The whole window takes the files, wherever the pointer is.
-    if (takeAsCopy(event))
+    if (!dragged_)
+        dragged_ = localFilesOf(draggedUrls(event->mimeData()));
+    if (takeAsCopy(event, dragged_.has_value()))
         dragMovedTo(event);
+}
+
+void TForm::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    dragged_.reset();
+    QWidget::dragLeaveEvent(event);
 }
 
 void TForm::dragMovedTo(QDropEvent *event)
@@ -109,10 +120,14 @@ void TForm::dragMovedTo(QDropEvent *event)
 
 void TForm::dropEvent(QDropEvent *event)
 {
-    if (!takeAsCopy(event))
+    const QList<QUrl> urls = draggedUrls(event->mimeData());
+    // A list too long for the transfer arrives empty: the one read as the drag entered stands for it.
+    const std::optional<HDROP> drop =
+        urls.isEmpty() ? std::exchange(dragged_, std::nullopt) : localFilesOf(urls);
+    dragged_.reset();
+    if (!takeAsCopy(event, drop.has_value()))
         return;
-    const HDROP drop = dropListOf(event->mimeData());
-    Application::invokeHandler([&] { WMDropFiles(drop); });
+    Application::invokeHandler([&] { WMDropFiles(*drop); });
 }
 
 void TForm::DockBottom(QWidget *control)

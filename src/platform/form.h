@@ -3,6 +3,8 @@
 #include "platform/dropfiles.h"
 
 #include <QWidget>
+
+#include <optional>
 #include <vector>
 
 namespace quiltora {
@@ -30,6 +32,7 @@ protected:
     virtual void WMDropFiles(const HDROP &) {}
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -47,6 +50,9 @@ private:
         int right;
         int bottom;
     };
+    // The files of the drag under way, read once as it enters: a long list is not fetched from
+    // the source again at every move, and a drop whose own list fails to arrive still has it.
+    std::optional<HDROP> dragged_;
     std::vector<QWidget *> bottomDocked_;
     std::vector<QWidget *> leftDocked_;
     std::vector<Anchor> anchored_;

@@ -278,6 +278,39 @@ private slots:
         QCOMPARE(form.slotAt(2).path(), taken ? photo : QString());
     }
 
+    // A list too long for the transfer between programs reaches the drop empty: the list read as
+    // the drag entered is taken, or, with none, the source is not told the files were copied.
+    void aDropWhoseListFailsToArrive_data()
+    {
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("the list arrived as the drag entered") << true;
+        QTest::newRow("no list at all") << false;
+    }
+    void aDropWhoseListFailsToArrive()
+    {
+        QFETCH(bool, entered);
+        ScriptedDialogs dialogs;
+        TMainForm1 form;
+        pointAtSlot(form, 2);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(photo)});
+        const QMimeData lost;
+        const QPoint at = form.Images[1]->geometry().center() + form.Panel0->pos();
+        if (entered) {
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &lost, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &move);
+            QVERIFY(move.isAccepted());
+        }
+        QDropEvent drop(at, Qt::CopyAction, &lost, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
+        QCOMPARE(drop.isAccepted(), entered);
+        QVERIFY(settle(form));
+        QCOMPARE(form.slotAt(2).path(), entered ? photo : QString());
+        QCOMPARE(dialogs.boxTexts(), QStringList());
+    }
+
     void dragsWithoutLocalFilesAreRefusedAtEntry()
     {
         TMainForm1 form;
