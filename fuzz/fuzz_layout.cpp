@@ -136,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     dialogs.answerFile(fixture->layoutPath);
     form.SpeedButton0->click();
+    // the photos and their messages come once read, away from the window's thread
+    FUZZ_CHECK(settle(form));
 
     const int down = downButton(form);
     FUZZ_CHECK(down == expectedButton(file));
