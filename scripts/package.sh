@@ -46,15 +46,7 @@ appstreamcli validate --no-net data/org.quiltora.Quiltora.metainfo.xml
 out=build-deb
 source_dir=$out/quiltora-$version
 rm -rf "$out"
-mkdir -p "$source_dir"
-# The files of the tree as git sees them, uncommitted changes included, without build folders.
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-    tar --null -T - -cf - | tar -xf - -C "$source_dir"
-else
-  tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$source_dir"
-fi
+bash scripts/copy-tree.sh "$source_dir"
 
 if ! (cd "$source_dir" && dpkg-checkbuilddeps >/dev/null 2>&1); then
   apt_update

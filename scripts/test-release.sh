@@ -84,17 +84,8 @@ else
     "deb $security $release-security main"
 fi
 
-# The tree as git sees it, uncommitted changes included, without build folders; the same rule the
-# package build copies by.
 src=$root/src/quiltora
-mkdir -p "$src"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-    tar --null -T - -cf - | tar -xf - -C "$src"
-else
-  tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$src"
-fi
+bash scripts/copy-tree.sh "$src"
 [ -d "$work/build.kept" ] && mv "$work/build.kept" "$src/build"
 if [ -n "$other_deb" ]; then
   mkdir -p "$root/src/other"
