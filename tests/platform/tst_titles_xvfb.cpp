@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/texts.h"
+#include "support/programboxes.h"
 #include "support/scripteddialogs.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
@@ -49,21 +50,7 @@ WId transientFor(const QWidget *window)
 class TestTitles : public QObject {
     Q_OBJECT
 private slots:
-    void titlesAsGiven_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("load layout") << "load"
-                                     << "レイアウトの読み込み";
-        QTest::newRow("save layout") << "save"
-                                     << "レイアウトの保存";
-        QTest::newRow("plain message box") << "message"
-                                           << "Quiltora";
-        QTest::newRow("failure box") << "failure"
-                                     << "Quiltora";
-        QTest::newRow("confirmation") << "confirm"
-                                      << "確認";
-    }
+    void titlesAsGiven_data() { test::addProgramBoxRows(); }
     void titlesAsGiven()
     {
         QFETCH(QString, command);
@@ -86,16 +73,7 @@ private slots:
             if (auto *dialog = qobject_cast<QDialog *>(window))
                 dialog->reject();
         });
-        if (command == u"load")
-            form.OpenDialog1.Execute();
-        else if (command == u"save")
-            form.SaveDialog1.Execute();
-        else if (command == u"message")
-            ShowMessage(QStringLiteral("a message"));
-        else if (command == u"failure")
-            showFailureBox(QStringLiteral("a failure."));
-        else
-            confirmReplace(QStringLiteral("/tmp/a.jpg は既に存在します。\n上書きしますか？"));
+        test::showProgramBox(form, command);
         QCOMPARE(shown, title);
         QCOMPARE(owner, form.winId());
         // where the program places its own windows, a box stands in the middle of the screen

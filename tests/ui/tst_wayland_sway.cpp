@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/texts.h"
+#include "support/programboxes.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
@@ -186,21 +187,7 @@ private slots:
         QCOMPARE(QSize(across + 4, down + 4), QSize(qRound(320 * scale), qRound(240 * scale)));
     }
 
-    void boxesStandOverTheMainWindow_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("plain message box") << "message"
-                                           << "Quiltora";
-        QTest::newRow("failure box") << "failure"
-                                     << "Quiltora";
-        QTest::newRow("confirmation") << "confirm"
-                                      << "確認";
-        QTest::newRow("load layout") << "load"
-                                     << "レイアウトの読み込み";
-        QTest::newRow("save layout") << "save"
-                                     << "レイアウトの保存";
-    }
+    void boxesStandOverTheMainWindow_data() { test::addProgramBoxRows(); }
     void boxesStandOverTheMainWindow()
     {
         QFETCH(QString, command);
@@ -218,16 +205,7 @@ private slots:
                 dialog->reject();
             }
         });
-        if (command == u"message")
-            ShowMessage(QStringLiteral("a message"));
-        else if (command == u"failure")
-            showFailureBox(QStringLiteral("a failure."));
-        else if (command == u"confirm")
-            confirmReplace(QStringLiteral("/tmp/a.jpg は既に存在します。\n上書きしますか？"));
-        else if (command == u"load")
-            form->OpenDialog1.Execute();
-        else
-            form->SaveDialog1.Execute();
+        test::showProgramBox(*form, command);
         QTRY_COMPARE(ourWindows().size(), 1);
 
         if (underKwin() && title == ourWindows().value(0).title)
