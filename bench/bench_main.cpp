@@ -7,10 +7,10 @@
 //                                          time the window did not answer and the whole load
 //   quiltora-bench --startup NANOSECONDS  (internal) starts as the program does; prints the time from
 //                                          the given monotonic clock reading to the first paint
-#include "platform/application.h"
-#include "platform/jpegerrortrap.h"
-#include "platform/picture.h"
-#include "platform/texts.h"
+#include "platform/controls/application.h"
+#include "platform/pictures/jpegerrortrap.h"
+#include "platform/pictures/picture.h"
+#include "platform/text/texts.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"

@@ -5,9 +5,9 @@
 // size asked for.
 
 #include "check.h"
-#include "platform/failure.h"
-#include "platform/picture.h"
-#include "platform/texts.h"
+#include "platform/controls/failure.h"
+#include "platform/pictures/picture.h"
+#include "platform/text/texts.h"
 #include "scratchfile.h"
 
 using namespace quiltora;

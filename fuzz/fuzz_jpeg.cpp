@@ -8,10 +8,10 @@
 // decode reads no more scans than its bound allows.
 
 #include "check.h"
-#include "platform/failure.h"
-#include "platform/picture.h"
-#include "platform/picturereaders.h"
-#include "platform/texts.h"
+#include "platform/controls/failure.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/picturereaders.h"
+#include "platform/text/texts.h"
 #include "scratchfile.h"
 
 #include <QRegularExpression>

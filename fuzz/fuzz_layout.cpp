@@ -15,7 +15,7 @@
 #include "board/droprules.h"
 #include "check.h"
 #include "layout/layoutfile.h"
-#include "platform/profile.h"
+#include "platform/files/profile.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/scripteddialogs.h"

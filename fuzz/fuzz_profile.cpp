@@ -8,8 +8,8 @@
 //   key reads as before; writing the same value again changes nothing.
 
 #include "check.h"
-#include "platform/profile.h"
-#include "platform/shiftjis.h"
+#include "platform/files/profile.h"
+#include "platform/text/shiftjis.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

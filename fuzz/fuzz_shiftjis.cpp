@@ -11,7 +11,7 @@
 //   to the same code as the form decoded in their place.
 
 #include "check.h"
-#include "platform/shiftjis.h"
+#include "platform/text/shiftjis.h"
 
 #include <QString>
 

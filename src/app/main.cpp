@@ -1,5 +1,5 @@
-#include "platform/application.h"
-#include "platform/texts.h"
+#include "platform/controls/application.h"
+#include "platform/text/texts.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 

@@ -1,7 +1,7 @@
 #include "board/droprules.h"
 
 #include "board/arrangement.h"
-#include "platform/shiftjis.h"
+#include "platform/text/shiftjis.h"
 
 namespace quiltora {
 

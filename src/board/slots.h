@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/picture.h"
-#include "platform/widgets.h"
+#include "platform/controls/widgets.h"
+#include "platform/pictures/picture.h"
 
 namespace quiltora {
 

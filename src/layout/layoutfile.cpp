@@ -1,7 +1,6 @@
 #include "layout/layoutfile.h"
 
-#include "platform/dialogs.h"
-#include "platform/texts.h"
+#include "platform/controls/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

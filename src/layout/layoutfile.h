@@ -2,14 +2,19 @@
 
 #include "board/arrangement.h"
 #include "board/slots.h"
-#include "platform/pictureloader.h"
-#include "platform/profile.h"
+#include "platform/files/profile.h"
+#include "platform/pictures/pictureloader.h"
 
 #include <QString>
 #include <optional>
 #include <vector>
 
 namespace quiltora {
+
+namespace texts {
+/// A slot whose photo a layout names cannot be shown; %1 is the path.
+inline constexpr char16_t NotFound[] = u"%1 が見つかりませんでした.";
+} // namespace texts
 
 /// The one section of a layout file and its keys.
 inline constexpr char16_t LayoutSection[] = u"SET";

@@ -2,9 +2,9 @@
 
 #include "output/jpegwriter.h"
 #include "output/stretch.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/texts.h"
+#include "platform/controls/failure.h"
+#include "platform/files/files.h"
+#include "platform/text/texts.h"
 
 #include <QWidget>
 

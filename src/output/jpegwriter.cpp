@@ -1,8 +1,8 @@
 #include "output/jpegwriter.h"
 
-#include "platform/failure.h"
-#include "platform/jpegerrortrap.h"
-#include "platform/texts.h"
+#include "platform/controls/failure.h"
+#include "platform/pictures/jpegerrortrap.h"
+#include "platform/text/texts.h"
 
 #include <csetjmp>
 #include <cstdio>

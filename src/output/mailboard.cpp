@@ -1,9 +1,9 @@
 #include "output/mailboard.h"
 
 #include "output/jpegwriter.h"
-#include "platform/failure.h"
-#include "platform/privatefolder.h"
-#include "platform/texts.h"
+#include "platform/controls/failure.h"
+#include "platform/files/privatefolder.h"
+#include "platform/text/texts.h"
 
 #include <QFile>
 

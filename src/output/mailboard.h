@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/mail.h"
+#include "platform/desktop/mail.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -8,6 +8,11 @@
 #include <QString>
 
 namespace quiltora {
+
+namespace texts {
+/// The board mail's subject.
+inline constexpr char16_t MailSubject[] = u"(添付画像あり)";
+} // namespace texts
 
 /// The minute a mail is made in, "%Y%m%d%H%M": twelve digits, zero-padded.
 QString minuteStamp(const QDateTime &localNow);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form.h"
-#include "platform/widgets.h"
+#include "platform/controls/form.h"
+#include "platform/controls/widgets.h"
 
 namespace quiltora {
 

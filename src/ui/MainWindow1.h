@@ -2,11 +2,11 @@
 
 #include "board/arrangement.h"
 #include "board/slots.h"
-#include "platform/dialogs.h"
-#include "platform/form.h"
-#include "platform/mail.h"
-#include "platform/pictureloader.h"
-#include "platform/widgets.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/form.h"
+#include "platform/controls/widgets.h"
+#include "platform/desktop/mail.h"
+#include "platform/pictures/pictureloader.h"
 
 #include <QFuture>
 

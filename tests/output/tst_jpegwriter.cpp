@@ -1,6 +1,6 @@
 #include "output/jpegwriter.h"
-#include "platform/failure.h"
-#include "platform/texts.h"
+#include "platform/controls/failure.h"
+#include "platform/text/texts.h"
 #include "support/jpegstructure.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "output/mailboard.h"
-#include "platform/failure.h"
-#include "platform/privatefolder.h"
+#include "platform/controls/failure.h"
+#include "platform/files/privatefolder.h"
 #include "support/otheruser.h"
 #include "support/testfiles.h"
 

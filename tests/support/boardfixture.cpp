@@ -1,6 +1,6 @@
 #include "support/boardfixture.h"
 
-#include "platform/filetime.h"
+#include "platform/text/filetime.h"
 #include "ui/MainWindow1.h"
 
 #include <QApplication>

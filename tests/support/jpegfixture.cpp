@@ -1,7 +1,7 @@
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"
 
-#include "platform/jpegerrortrap.h"
+#include "platform/pictures/jpegerrortrap.h"
 
 #include <QFile>
 

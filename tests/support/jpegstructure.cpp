@@ -1,6 +1,6 @@
 #include "support/jpegstructure.h"
 
-#include "platform/jpegerrortrap.h"
+#include "platform/pictures/jpegerrortrap.h"
 
 #include <algorithm>
 #include <array>

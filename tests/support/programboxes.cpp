@@ -1,6 +1,6 @@
 #include "support/programboxes.h"
 
-#include "platform/dialogs.h"
+#include "platform/controls/dialogs.h"
 #include "ui/MainWindow1.h"
 
 #include <QtTest>

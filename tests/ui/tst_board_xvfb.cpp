@@ -1,5 +1,5 @@
 // A board with photos on a real X server: what the user sees, and what the export writes.
-#include "platform/application.h"
+#include "platform/controls/application.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"

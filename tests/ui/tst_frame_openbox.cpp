@@ -1,8 +1,8 @@
 // The main window's frame under a real window manager (openbox): moved and closed only, never
 // resized, maximised, minimised or full screen, and still in task bars and window lists.
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/texts.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
+#include "platform/text/texts.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 

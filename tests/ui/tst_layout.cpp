@@ -1,4 +1,4 @@
-#include "platform/shiftjis.h"
+#include "platform/text/shiftjis.h"
 #include "support/boardfixture.h"
 #include "support/immutable.h"
 #include "support/jpegfixture.h"

@@ -1,6 +1,6 @@
 // The mail button with the real xdg-email, on the X server that tests/with-xvfb.sh starts.
 #include "output/mailboard.h"
-#include "platform/mail.h"
+#include "platform/desktop/mail.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"

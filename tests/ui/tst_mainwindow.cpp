@@ -1,4 +1,4 @@
-#include "platform/resources.h"
+#include "platform/controls/resources.h"
 #include "support/scripteddialogs.h"
 #include "ui/MainWindow1.h"
 

@@ -1,5 +1,5 @@
 // Real windows on the X server that tests/with-xvfb.sh starts.
-#include "platform/application.h"
+#include "platform/controls/application.h"
 #include "ui/MainWindow1.h"
 
 #include <QProcess>

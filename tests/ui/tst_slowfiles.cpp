@@ -1,5 +1,5 @@
-#include "platform/application.h"
-#include "platform/dialogs.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/scripteddialogs.h"

@@ -3,9 +3,9 @@
 // KDE place them over it (sway centres every floating window on the output). Under a headless sway in
 // CI (tests/with-sway.sh); by hand also under KWin (tests/with-kwin.sh), which shows what KDE makes of
 // the windows: the desktop entry it found, the caption with any suffix it adds.
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/texts.h"
+#include "platform/controls/application.h"
+#include "platform/controls/dialogs.h"
+#include "platform/text/texts.h"
 #include "support/programboxes.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"

@@ -1,0 +1,327 @@
+#include "platform/desktop/mail.h"
+
+#include "platform/desktop/launcher.h"
+#include "platform/files/privatefolder.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace quiltora {
+
+namespace {
+
+// A copy waits this long for the mail program, which may read it only when the message is sent.
+constexpr std::chrono::hours CopiesKeptFor{24};
+// Each mail's copies get a folder of their own, so two mails in one minute keep their names.
+constexpr QByteArrayView HandOffPrefix = "mail-";
+
+QByteArray fileUrl(const QByteArray &path)
+{
+    // everything but the unreserved characters and the slashes is escaped, quotes and commas too
+    return "file://" + path.toPercentEncoding("/");
+}
+
+QByteArray encoded(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+
+// How a mailto: address carries the attachments, if at all.
+enum class Attach { No, AsPaths, AsFileUrls };
+
+QByteArray mailtoUrl(const ComposeRequest &r, Attach attach)
+{
+    QByteArray url = "mailto:";
+    QList<QByteArray> to;
+    for (const QString &address : r.to)
+        to << encoded(address);
+    url += to.join(',');
+    QList<QByteArray> fields;
+    if (!r.subject.isEmpty())
+        fields << "subject=" + encoded(r.subject);
+    if (!r.body.isEmpty())
+        fields << "body=" + encoded(r.body);
+    for (const QString &address : r.cc)
+        fields << "cc=" + encoded(address);
+    for (const QString &address : r.bcc)
+        fields << "bcc=" + encoded(address);
+    for (const QByteArray &path : r.attachments) {
+        if (attach == Attach::AsFileUrls)
+            fields << "attach=" + encoded(QString::fromLatin1(fileUrl(path)));
+        else if (attach == Attach::AsPaths)
+            fields << "attach=" + path.toPercentEncoding();
+    }
+    if (!fields.isEmpty())
+        url += '?' + fields.join('&');
+    return url;
+}
+
+// Thunderbird's -compose takes name='value' pairs; a value cannot hold the quote itself.
+QByteArray thunderbirdValue(const QString &text)
+{
+    return '\'' + QString(text).replace(u'\'', u'\u2019').toUtf8() + '\'';
+}
+
+QByteArray thunderbirdCompose(const ComposeRequest &r)
+{
+    QList<QByteArray> pairs;
+    if (!r.to.isEmpty())
+        pairs << "to=" + thunderbirdValue(r.to.join(u','));
+    if (!r.cc.isEmpty())
+        pairs << "cc=" + thunderbirdValue(r.cc.join(u','));
+    if (!r.bcc.isEmpty())
+        pairs << "bcc=" + thunderbirdValue(r.bcc.join(u','));
+    if (!r.subject.isEmpty())
+        pairs << "subject=" + thunderbirdValue(r.subject);
+    if (!r.body.isEmpty())
+        pairs << "body=" + thunderbirdValue(r.body);
+    if (!r.attachments.isEmpty()) {
+        QList<QByteArray> urls;
+        for (const QByteArray &path : r.attachments)
+            urls << fileUrl(path);
+        pairs << "attachment='" + urls.join(',') + '\'';
+    }
+    return pairs.join(',');
+}
+
+// KMail's options: the texts, then the attachments as given, then the To addresses. Empty texts
+// are left out.
+QList<QByteArray> optionWords(const ComposeRequest &r, QList<QByteArray> attachments)
+{
+    QList<QByteArray> words;
+    if (!r.subject.isEmpty())
+        words << "--subject" << r.subject.toUtf8();
+    if (!r.body.isEmpty())
+        words << "--body" << r.body.toUtf8();
+    for (const QString &address : r.cc)
+        words << "--cc" << address.toUtf8();
+    for (const QString &address : r.bcc)
+        words << "--bcc" << address.toUtf8();
+    for (const QByteArray &attachment : attachments)
+        words << "--attach" << attachment;
+    for (const QString &address : r.to)
+        words << address.toUtf8();
+    return words;
+}
+
+ComposeRequest requestFor(const MapiMessage &message, const QList<QByteArray> &attachments)
+{
+    ComposeRequest r;
+    r.subject = message.lpszSubject.value_or(QString());
+    r.body = message.lpszNoteText.value_or(QString());
+    for (const MapiRecipDesc &recipient : message.recipients) {
+        const QString address = recipient.lpszAddress.value_or(QString());
+        if (address.isEmpty())
+            continue; // an empty recipient is a To line left for the user to fill
+        if (recipient.ulRecipClass == MAPI_CC)
+            r.cc << address;
+        else if (recipient.ulRecipClass == MAPI_BCC)
+            r.bcc << address;
+        else if (recipient.ulRecipClass == MAPI_TO)
+            r.to << address;
+    }
+    r.attachments = attachments;
+    return r;
+}
+
+// The copies of one mail, in a folder of their own; gone again unless the mail is handed over.
+class HandOff {
+public:
+    ~HandOff()
+    {
+        if (kept_ || !folder_)
+            return;
+        for (const QByteArray &name : std::as_const(names_))
+            folder_->removeFile(name);
+        folder_->removeIfEmpty();
+    }
+
+    bool add(const MapiFileDesc &file)
+    {
+        if (!file.lpszPathName)
+            return false;
+        const QByteArray source = *file.lpszPathName;
+        QByteArray name = file.lpszFileName ? QFile::encodeName(*file.lpszFileName) : QByteArray();
+        name = name.mid(name.lastIndexOf('/') + 1);
+        if (name.isEmpty() || name == "." || name == "..")
+            name = source.mid(source.lastIndexOf('/') + 1);
+        if (!folder_ && !(folder_ = makeFolder()))
+            return false;
+        if (name.isEmpty() || names_.contains(name) || !folder_->copyInto(source, name))
+            return false;
+        names_ << name;
+        paths_ << folder_->path() + '/' + name;
+        return true;
+    }
+    const QList<QByteArray> &paths() const { return paths_; }
+    void keep() { kept_ = true; }
+
+private:
+    static std::optional<PrivateFolder> makeFolder()
+    {
+        const auto cache = PrivateFolder::programCache();
+        const auto mail = cache ? cache->subFolder(HandOffFolder) : std::nullopt;
+        if (!mail)
+            return std::nullopt;
+        mail->removeOld(CopiesKeptFor, [](QByteArrayView name) { return name.startsWith(HandOffPrefix); });
+        return mail->newSubFolder(HandOffPrefix.toByteArray());
+    }
+
+    std::optional<PrivateFolder> folder_;
+    QList<QByteArray> names_;
+    QList<QByteArray> paths_;
+    bool kept_ = false;
+};
+
+// Mutt's options: the texts, then the attachments, then "--" and the To addresses. It takes no
+// body from the command line.
+QList<QByteArray> muttWords(const ComposeRequest &r)
+{
+    QList<QByteArray> words;
+    if (!r.subject.isEmpty())
+        words << "-s" << r.subject.toUtf8();
+    for (const QString &address : r.cc)
+        words << "-c" << address.toUtf8();
+    for (const QString &address : r.bcc)
+        words << "-b" << address.toUtf8();
+    if (!r.attachments.isEmpty())
+        words << "-a" << r.attachments;
+    words << "--";
+    for (const QString &address : r.to)
+        words << address.toUtf8();
+    return words;
+}
+
+// How a mail program is handed a new message.
+enum class Route {
+    ThunderbirdCompose, ///< -compose with name='value' pairs, the attachments as file addresses
+    MailtoAttach,       ///< a mailto: address carrying the attachments as attach=
+    ComposeAttach,      ///< --compose with a mailto: address, then --attach and the files
+    KMailOptions,       ///< --subject and the like, --attach with file addresses
+    BalsaOptions,       ///< a mailto: address, --attach= with each file's address
+    MuttOptions,        ///< -s, -a files, "--", then the To addresses
+};
+
+struct MailRoute {
+    QByteArrayView programs; ///< the file names of the programs, blank-separated
+    Route route;
+    QByteArrayView measured; ///< the versions the route was measured with (Debian 12), or why not
+};
+
+// Every mail program known, with the way it takes a new message, in place of its entry's %u. Others
+// get a mailto: address there with the attachments' paths as attach=, as xdg-email hands it on.
+constexpr MailRoute MailRoutes[] = {
+    {"thunderbird thunderbird-esr betterbird icedove", Route::ThunderbirdCompose, "Thunderbird 153.9esr"},
+    {"evolution", Route::MailtoAttach, "Evolution 3.46.4"},
+    {"geary", Route::MailtoAttach, "not measured: Geary 43.0 showed no composer with no server to reach"},
+    {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
+    {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
+    {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
+    {"balsa", Route::BalsaOptions, "Balsa 2.6.4 (its compose window only)"},
+    {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
+};
+
+// The route of the mail program a command starts, by the program's file name.
+std::optional<Route> routeOf(const QList<QByteArray> &command)
+{
+    qsizetype first = 0;
+    // "env NAME=value … program" starts program
+    if (!command.isEmpty() && command[0].mid(command[0].lastIndexOf('/') + 1) == "env")
+        for (first = 1; first < command.size() && command[first].contains('='); ++first) {
+        }
+    if (first >= command.size())
+        return std::nullopt;
+    const QByteArray name = command[first].mid(command[first].lastIndexOf('/') + 1);
+    for (const MailRoute &known : MailRoutes)
+        if (known.programs.toByteArray().split(' ').contains(name))
+            return known.route;
+    return std::nullopt;
+}
+
+QList<QByteArray> routeWords(Route route, const ComposeRequest &request)
+{
+    QList<QByteArray> urls;
+    for (const QByteArray &path : request.attachments)
+        urls << fileUrl(path);
+    QList<QByteArray> words;
+    switch (route) {
+    case Route::ThunderbirdCompose:
+        return {"-compose", thunderbirdCompose(request)};
+    case Route::MailtoAttach:
+        return {mailtoUrl(request, Attach::AsFileUrls)};
+    case Route::ComposeAttach:
+        words << "--compose" << mailtoUrl(request, Attach::No);
+        if (!request.attachments.isEmpty())
+            words << "--attach" << request.attachments;
+        return words;
+    case Route::KMailOptions:
+        return optionWords(request, urls);
+    case Route::BalsaOptions:
+        words << mailtoUrl(request, Attach::No);
+        for (const QByteArray &url : std::as_const(urls))
+            words << "--attach=" + url; // a plain path it refuses: "Operation not supported"
+        return words;
+    case Route::MuttOptions:
+        return muttWords(request);
+    }
+    return words;
+}
+
+} // namespace
+
+QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest &request)
+{
+    const QList<QByteArray> program = expandExecWithoutUrls(entry);
+    if (program.isEmpty())
+        return {};
+    const std::optional<Route> route = routeOf(program);
+    // the message goes where the entry takes its address
+    const QList<QByteArray> command = expandExec(
+        entry, route ? routeWords(*route, request) : QList<QByteArray>{mailtoUrl(request, Attach::AsPaths)});
+    return entry.terminal ? inTerminal(command) : command;
+}
+
+unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)
+{
+    if (!decided_) {
+        decided_ = true;
+        const QByteArray id = defaultSchemeHandler("mailto");
+        if (!id.isEmpty())
+            mailProgram_ = findDesktopEntry(id).value_or(DesktopEntry{id, {}, {}, {}, {}, false});
+    }
+    if (!mailProgram_)
+        return MAPI_E_USER_ABORT;
+    // A mail program here only ever opens a message for the user to complete.
+    if (!(flags & MAPI_DIALOG))
+        return MAPI_E_FAILURE;
+
+    HandOff handOff;
+    for (const MapiFileDesc &file : message.files)
+        if (!handOff.add(file))
+            return MAPI_E_FAILURE;
+    // a declared program that is not there is no mail program, whichever way it would be started
+    const QList<QByteArray> program = expandExecWithoutUrls(*mailProgram_);
+    if (program.isEmpty() || findProgram(program[0]).isEmpty())
+        return MAPI_E_FAILURE;
+    const QList<QByteArray> command = composeCommand(*mailProgram_, requestFor(message, handOff.paths()));
+    if (findProgram(command[0]).isEmpty())
+        return MAPI_E_FAILURE; // a terminal program and no terminal
+    const LaunchOutcome outcome = launch(command[0], command.mid(1), HandOffWait);
+    // once started, the mail program may read the copies at any time, whatever its launcher says
+    if (outcome.kind != LaunchOutcome::NotStarted)
+        handOff.keep();
+    switch (outcome.kind) {
+    case LaunchOutcome::Running:
+        return SUCCESS_SUCCESS;
+    case LaunchOutcome::Ended:
+        return outcome.exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
+    case LaunchOutcome::NotStarted:
+    case LaunchOutcome::Crashed:
+        break;
+    }
+    return MAPI_E_FAILURE;
+}
+
+} // namespace quiltora
