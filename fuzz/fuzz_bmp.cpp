@@ -5,8 +5,8 @@
 // size asked for.
 
 #include "check.h"
-#include "platform/controls/failure.h"
 #include "platform/pictures/picture.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 #include "scratchfile.h"
 

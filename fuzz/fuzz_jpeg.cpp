@@ -8,9 +8,9 @@
 // decode reads no more scans than its bound allows.
 
 #include "check.h"
-#include "platform/controls/failure.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/picturereaders.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 #include "scratchfile.h"
 

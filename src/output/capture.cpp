@@ -2,8 +2,8 @@
 
 #include "output/jpegwriter.h"
 #include "output/stretch.h"
-#include "platform/controls/failure.h"
 #include "platform/files/files.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 
 #include <QWidget>

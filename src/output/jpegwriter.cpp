@@ -1,7 +1,7 @@
 #include "output/jpegwriter.h"
 
-#include "platform/controls/failure.h"
 #include "platform/pictures/jpegerrortrap.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 
 #include <csetjmp>

@@ -1,8 +1,8 @@
 #include "output/mailboard.h"
 
 #include "output/jpegwriter.h"
-#include "platform/controls/failure.h"
 #include "platform/files/privatefolder.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 
 #include <QFile>

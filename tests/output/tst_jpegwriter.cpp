@@ -1,5 +1,5 @@
 #include "output/jpegwriter.h"
-#include "platform/controls/failure.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 #include "support/jpegstructure.h"
 

@@ -1,6 +1,6 @@
 #include "output/mailboard.h"
-#include "platform/controls/failure.h"
 #include "platform/files/privatefolder.h"
+#include "platform/text/failure.h"
 #include "support/otheruser.h"
 #include "support/testfiles.h"
 

@@ -1,6 +1,6 @@
 #include "support/boardfixture.h"
 
-#include "platform/text/filetime.h"
+#include "platform/files/filetime.h"
 #include "ui/MainWindow1.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "platform/controls/application.h"
 
 #include "platform/controls/dialogs.h"
-#include "platform/controls/failure.h"
 #include "platform/controls/widgets.h"
+#include "platform/text/failure.h"
 #include "platform/text/regional.h"
 #include "platform/text/texts.h"
 

@@ -1,7 +1,7 @@
 #include "platform/files/profile.h"
 
-#include "platform/controls/failure.h"
 #include "platform/files/files.h"
+#include "platform/text/failure.h"
 #include "platform/text/shiftjis.h"
 #include "platform/text/texts.h"
 

@@ -1,8 +1,8 @@
 // Windows bitmap files, decoded row by row into a picture no larger than a tile needs.
 
-#include "platform/controls/failure.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/picturereaders.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // JPEG through libjpeg: the header at load, the picture data scaled down at the first draw.
 
-#include "platform/controls/failure.h"
 #include "platform/pictures/decodebudget.h"
 #include "platform/pictures/jpegerrortrap.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/picturereaders.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 
 #include <algorithm>

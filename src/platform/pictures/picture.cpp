@@ -1,7 +1,7 @@
 #include "platform/pictures/picture.h"
 
-#include "platform/controls/failure.h"
 #include "platform/pictures/picturereaders.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/files/filetime.h"
 #include "platform/pictures/picture.h"
-#include "platform/text/filetime.h"
 
 #include <QFuture>
 #include <QString>

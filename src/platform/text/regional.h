@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/filetime.h"
+#include "platform/text/civiltime.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "platform/controls/application.h"
-#include "platform/controls/failure.h"
 #include "platform/controls/widgets.h"
+#include "platform/text/failure.h"
 #include "support/scripteddialogs.h"
 
 #include <QtTest>

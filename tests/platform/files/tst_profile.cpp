@@ -1,5 +1,5 @@
-#include "platform/controls/failure.h"
 #include "platform/files/profile.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 #include "support/testfiles.h"
 

@@ -1,6 +1,6 @@
-#include "platform/controls/failure.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/picturereaders.h"
+#include "platform/text/failure.h"
 #include "platform/text/texts.h"
 #include "support/jpegfixture.h"
 #include "support/jpegstructure.h"

@@ -1,14 +1,6 @@
-#include "platform/text/filetime.h"
+#include "platform/text/civiltime.h"
 
-#include "platform/files/uniquefd.h"
-
-#include <QFile>
-
-#include <cerrno>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quiltora {
 
@@ -42,22 +34,6 @@ int daysInMonth(int y, int m)
 }
 
 } // namespace
-
-std::optional<qint64> lastWriteTimeUtc(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty() || name.contains('\0'))
-        return std::nullopt;
-    // Non-blocking so that a FIFO without a writer opens at once instead of waiting for one.
-    UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
-        return std::nullopt;
-    struct stat st = {};
-    // Linux opens folders for reading; they must fail like a path that names nothing.
-    if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return static_cast<qint64>(st.st_mtim.tv_sec);
-}
 
 qint64 utcOffsetAt(qint64 unixSeconds)
 {
@@ -119,16 +95,6 @@ CivilTime fromDosDateTime(DosDateTime dos)
 {
     return CivilTime{1980 + (dos.date >> 9), (dos.date >> 5) & 0x0f, dos.date & 0x1f,
                      dos.time >> 11,         (dos.time >> 5) & 0x3f, (dos.time & 0x1f) * 2};
-}
-
-std::optional<DosDateTime> fileDosDateTime(const QString &path)
-{
-    const std::optional<qint64> utc = lastWriteTimeUtc(path);
-    // far outside the DOS range anyway; keeps the sum below from overflowing
-    constexpr qint64 limit = qint64(1) << 40;
-    if (!utc || *utc < -limit || *utc > limit)
-        return std::nullopt;
-    return toDosDateTime(civilFromUnix(*utc + utcOffsetNow()));
 }
 
 } // namespace quiltora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 #include <optional>
 
@@ -20,12 +19,6 @@ struct CivilTime {
     friend bool operator==(const CivilTime &, const CivilTime &) = default;
 };
 
-/// The last-write time of an existing file or other non-folder entry, in seconds since the Unix epoch;
-/// nullopt when the path names nothing, a folder, a socket, or something that cannot be opened for
-/// reading; a FIFO gives its time without waiting for a writer.
-/// Nothing is ever written; the entry is open only while its time is read.
-std::optional<qint64> lastWriteTimeUtc(const QString &path);
-
 /// Seconds east of UTC in force at the given instant, by the process's time zone (TZ is read again).
 qint64 utcOffsetAt(qint64 unixSeconds);
 
@@ -40,9 +33,5 @@ qint64 unixFromCivil(const CivilTime &civil);
 std::optional<DosDateTime> toDosDateTime(const CivilTime &civil);
 
 CivilTime fromDosDateTime(DosDateTime dos);
-
-/// A file's last-write time as local time in the DOS form, turned local with the offset of now
-/// (not that of the file's date); nullopt when the file cannot be opened or its time has no DOS form.
-std::optional<DosDateTime> fileDosDateTime(const QString &path);
 
 } // namespace quiltora

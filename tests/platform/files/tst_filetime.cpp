@@ -1,4 +1,4 @@
-#include "platform/text/filetime.h"
+#include "platform/files/filetime.h"
 
 #include <QDir>
 #include <QFile>

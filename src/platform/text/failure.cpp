@@ -1,4 +1,4 @@
-#include "platform/controls/failure.h"
+#include "platform/text/failure.h"
 
 namespace quiltora {
 
