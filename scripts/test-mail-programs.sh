@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Presses メール in Quiltora with each real mail program as the desktop's default, not running
 # and already running, under each desktop name, and checks the draft the compose window saves
-# and that Quiltora answers while the compose window stays open. Not part of CI: it installs
+# and that Quiltora answers while the compose window stays open. CI runs it with no desktop name
+# (.ci/run). It installs
 # Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two.
 # Every case runs in a home, X server, window manager and session bus of its own, without network.
 #

@@ -436,10 +436,12 @@ drop() {
   local source_pid=$started source=""
   within 20 eval 'source=$(X xdotool search --onlyvisible --pid $source_pid --name "^quiltora-dragsource\$" 2>/dev/null | head -1); [ -n "$source" ]' ||
     fail "the drag source did not show: $(tail -3 "$work/dragsource.log")" || return
-  local main_x
-  main_x=$(X xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
-  # beside the window, level with the top row: the drag reaches slot 2 over no other slot
-  X xdotool windowmove --sync "$source" $((main_x + 760)) 100 >/dev/null 2>&1 || X xdotool windowmove "$source" $((main_x + 760)) 100
+  # to the right of slot 2, level with it: the drag reaches slot 2 over no other slot
+  local slot x y
+  slot=($(probe_as_user where Quiltora "スロット 2")) || fail "slot 2 is not to be found: $(tail -1 "$work/probe.log")" || return
+  # the source, 120 px high, is pressed in its middle
+  x=$((slot[0] + slot[2] + 120)) y=$((slot[1] + slot[3] / 2 - 60))
+  X xdotool windowmove --sync "$source" $x $y >/dev/null 2>&1 || X xdotool windowmove "$source" $x $y
   sleep 0.5
   # The pointer has not been over a slot before: the drag itself chooses slot 2.
   probe_as_user drag quiltora_dragsource quiltora-dragsource Quiltora "スロット 2" ||
