@@ -124,7 +124,8 @@ run_case() {
 
   # a screen reader's way in, so the probe finds Quiltora's buttons; the variable stands for the
   # desktop setting, which needs a settings service this session may not have
-  "$probe" reader 2>>"$HOME/probe.log" || { fail "accessibility could not be turned on: $(tail -1 "$HOME/probe.log")"; return; }
+  "$probe" reader 2>>"$HOME/probe.log" ||
+    { fail "accessibility could not be turned on: $(tail -1 "$HOME/probe.log")"; return; }
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$binary" >"$HOME/quiltora.log" 2>&1 &
   local quiltora store
   store=$("${program}_drafts")

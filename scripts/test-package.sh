@@ -5,8 +5,9 @@
 # user (uid 65534, a throw-away home, a stand-in mail program as the default mailto handler) under an
 # X server, window manager and session bus of its own, and drives it through arrangement, drop,
 # layout save and load, export and mail with tests/e2e/probe.cpp, which finds each control by the
-# accessible name the window gives it, as a screen reader does. Last, removes and purges the package and checks that nothing
-# of it is left. Prints a PASS or FAIL line per step and exits non-zero on any failure.
+# accessible name the window gives it, as a screen reader does. Last, removes and purges the package
+# and checks that nothing of it is left. Prints a PASS or FAIL line per step and exits non-zero on
+# any failure.
 #
 # With --prefix, the build in build/ (or $QUILTORA_BUILD_DIR) is installed by `cmake --install` into
 # a throw-away prefix instead, and the installed program is started from there by the same ordinary

@@ -138,11 +138,14 @@ std::optional<QDBusConnection> accessibilityBus(QString *error)
             *error = QStringLiteral("the session has no accessibility bus");
         return std::nullopt;
     }
-    QDBusConnection bus = QDBusConnection::connectToBus(address.toString(), QStringLiteral("quiltora-atspi"));
+    const QString name = QStringLiteral("quiltora-atspi");
+    QDBusConnection bus = QDBusConnection::connectToBus(address.toString(), name);
     if (!bus.isConnected()) {
         if (error)
             *error =
                 QStringLiteral("no connection to the accessibility bus: %1").arg(bus.lastError().message());
+        // the next try connects afresh instead of being handed this failed connection
+        QDBusConnection::disconnectFromBus(name);
         return std::nullopt;
     }
     return bus;
