@@ -11,7 +11,7 @@ packages=(
   xvfb xdotool x11-utils e2fsprogs openbox wmctrl
   sway qt6-wayland grim
   fuse3 libfuse3-dev
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core
   clang libclang-rt-dev clang-format
 )
 

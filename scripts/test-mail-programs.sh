@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Presses メール in Quiltora with each real mail program as the desktop's default, not running
 # and already running, under each desktop name, and checks the draft the compose window saves
-# and that Quiltora answers while the compose window stays open. Not part of CI: it installs
+# and that Quiltora answers while the compose window stays open. CI runs it with no desktop name
+# (.ci/run). It installs
 # Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two.
 # Every case runs in a home, X server, window manager and session bus of its own, without network.
 #
@@ -50,16 +51,21 @@ if [ -z "${QUILTORA_MAIL_OFFLINE:-}" ]; then
   QUILTORA_MAIL_OFFLINE=1 exec bash "$0" "$binary"
 fi
 binary=$1
+# finds Quiltora's buttons by their accessible names, as a screen reader does
+probe=${QUILTORA_PROBE:-$(dirname "$binary")/e2e/quiltora_probe}
+[ -x "$probe" ] || {
+  echo "no probe at $probe: build it with bash scripts/test.sh, or name it in QUILTORA_PROBE" >&2
+  exit 2
+}
 shots=$PWD/build/mail-programs
 rm -rf "$shots"
 
 source "$here/desktop.sh"
 source "$here/programs.sh"
 
-# Places in Quiltora's client area: the mail button in the bottom strip and the 2x3 arrangement
-# button in the left strip, each at its middle.
-MAIL_BUTTON=(602 496)
-ARRANGE_2X3=(16 63)
+# Quiltora's buttons, by the accessible names its window gives them: mail, and the 2x3 arrangement.
+MAIL_BUTTON=メール
+ARRANGE_2X3="よこ 2x3"
 CLIENT_SIZE=672x512
 CLIENT_SIZE_2X3=672x752
 
@@ -76,11 +82,11 @@ wait_for() { # wait_for SECONDS COMMAND...: polls every 0.2 s until the command 
 quiltora_window() { xdotool search --onlyvisible --name '^Quiltora$' 2>/dev/null | head -n 1; }
 client_size() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/^ *Geometry: //p'; }
 size_is() { [ "$(client_size "$1")" = "$2" ]; }
-# Raises the window and clicks at a point of its client area; a window that does not take the
+# Raises the window and clicks the button of that name in it; a window that does not take the
 # focus (its program is busy) still gets the click.
 click() {
   timeout 5 xdotool windowactivate --sync "$1" 2>/dev/null
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+  "$probe" click Quiltora "$2" 2>>"$HOME/probe.log"
 }
 stamp_pictures() { find "$(dirname "$binary")" -maxdepth 1 -regextype egrep -regex '.*/[0-9]{12}\.jpg' | sort; }
 
@@ -116,7 +122,11 @@ run_case() {
     sleep 3 # let it finish loading its folders
   fi
 
-  "$binary" >"$HOME/quiltora.log" 2>&1 &
+  # a screen reader's way in, so the probe finds Quiltora's buttons; the variable stands for the
+  # desktop setting, which needs a settings service this session may not have
+  "$probe" reader 2>>"$HOME/probe.log" ||
+    { fail "accessibility could not be turned on: $(tail -1 "$HOME/probe.log")"; return; }
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$binary" >"$HOME/quiltora.log" 2>&1 &
   local quiltora store
   store=$("${program}_drafts")
   wait_for 30 quiltora_window >/dev/null || { fail "Quiltora did not open its window"; return; }
@@ -126,7 +136,7 @@ run_case() {
   local before
   before=$(stamp_pictures)
 
-  click "$quiltora" "${MAIL_BUTTON[@]}"
+  click "$quiltora" "$MAIL_BUTTON"
   local compose
   compose=$(wait_for 90 "${program}_compose_window") || {
     [ -n "$(quiltora_boxes "$quiltora")" ] && { fail "Quiltora showed a message box, no compose window"; return; }
@@ -139,7 +149,7 @@ run_case() {
   boxes=$(close_boxes)
 
   # Quiltora must take a click while the compose window is open: 2x3 makes its board taller.
-  click "$quiltora" "${ARRANGE_2X3[@]}"
+  click "$quiltora" "$ARRANGE_2X3"
   local problems=()
   wait_for 3 size_is "$quiltora" "$CLIENT_SIZE_2X3" ||
     problems+=("Quiltora did not answer a click while the compose window was open")

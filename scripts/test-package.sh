@@ -3,9 +3,11 @@
 # (building it first with scripts/package.sh when there is none), checks what it installed and what
 # it depends on, then starts the installed program from its menu entry's Exec line as an ordinary
 # user (uid 65534, a throw-away home, a stand-in mail program as the default mailto handler) under an
-# X server and window manager of its own, and drives it with xdotool through arrangement, drop,
-# layout save and load, export and mail. Last, removes and purges the package and checks that nothing
-# of it is left. Prints a PASS or FAIL line per step and exits non-zero on any failure.
+# X server, window manager and session bus of its own, and drives it through arrangement, drop,
+# layout save and load, export and mail with tests/e2e/probe.cpp, which finds each control by the
+# accessible name the window gives it, as a screen reader does. Last, removes and purges the package
+# and checks that nothing of it is left. Prints a PASS or FAIL line per step and exits non-zero on
+# any failure.
 #
 # With --prefix, the build in build/ (or $QUILTORA_BUILD_DIR) is installed by `cmake --install` into
 # a throw-away prefix instead, and the installed program is started from there by the same ordinary
@@ -77,6 +79,7 @@ mkdir -p "$home"/{config,data/applications,cache,system/config,system/data,bin,l
 chmod 700 "$home/runtime"
 cp "$helpers/e2e/quiltora_dragsource" "$helpers/e2e/quiltora_probe" "$work/bin/" || die "no helpers"
 probe=$work/bin/quiltora_probe
+chmod 755 "$work/bin"
 mkdir -m 700 "$work/runtime"
 # the probe's format, size and colour of a picture file; what went wrong is in probe.log
 picture_info() { QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime "$probe" image "$@" 2>>"$work/probe.log"; }
@@ -304,6 +307,25 @@ write_bitmap "$photo"
 [ "$(stat -c %s "$photo")" -eq $((54 + 64 * 48 * 3)) ] || die "the test photo was not written"
 # an even second: captions keep the file time as the FAT file system does, to two seconds
 touch -d '2026-01-02 03:04:06 UTC' "$photo"
+# The user's session bus, on which only the accessibility bus can be started: the probe finds the
+# program's controls there as a screen reader does.
+mkdir -p "$home/system/bus-services"
+cp /usr/share/dbus-1/services/org.a11y.Bus.service "$home/system/bus-services/" ||
+  die "no accessibility bus: /usr/share/dbus-1/services/org.a11y.Bus.service is missing"
+cat >"$home/system/session-bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$home/runtime/bus</listen>
+  <servicedir>$home/system/bus-services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
 chown -R "$user_id:$user_id" "$home"
 
 # The X server, run by root as a display manager would.
@@ -321,7 +343,9 @@ user_env=(
   XDG_RUNTIME_DIR="$home/runtime"
   # the machine's own programs must not answer for the desktop
   XDG_CONFIG_DIRS="$home/system/config" XDG_DATA_DIRS="$home/system/data"
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" BROWSER=false
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/bus" BROWSER=false
+  # what a desktop with a screen reader sets, which this session has no settings service to keep
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 )
 # Starts a command as the user, leading a process group of its own; its pid is in $started.
 as_user() {
@@ -340,10 +364,25 @@ wm_ready() { X xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'windo
 within 20 wm_ready ||
   die "the window manager did not start: $(cat "$work/openbox.log")"
 
+# the accessibility bus runs the desktop's own programs: it finds its settings in the machine's folders
+as_user "$work/session-bus.log" env XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_DIRS=/usr/local/share:/usr/share \
+  dbus-daemon --nofork --config-file="$home/system/session-bus.conf"
+within 10 test -S "$home/runtime/bus" || die "the session bus did not start: $(cat "$work/session-bus.log")"
+
+# The probe, run as the user in the user's session: finds, clicks and reads the program's controls by
+# their accessible names. What went wrong is in probe.log.
+probe_as_user() {
+  setpriv --reuid=$user_id --regid=$user_id --clear-groups -- "${user_env[@]}" QT_QPA_PLATFORM=xcb \
+    "$probe" "$@" 2>>"$work/probe.log"
+}
+# a screen reader's way in: the accessibility bus runs, and programs started from now on answer on it
+probe_as_user reader || die "accessibility could not be turned on: $(tail -3 "$work/probe.log")"
+
 client_size() { X xwininfo -id "$1" 2>/dev/null | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}'; }
 size_is() { [ "$(client_size "$1")" = "$2" ]; }
-click() { X xdotool mousemove --sync --window "$1" "$2" "$3" click 1 && sleep 0.3; }
-pixel() { X env QT_QPA_PLATFORM=xcb "$probe" pixel "$1" "$2" "$3" 2>>"$work/probe.log"; }
+press() { probe_as_user click Quiltora "$1" || fail "could not press $1: $(tail -1 "$work/probe.log")"; }
+# the colour on screen in the middle of a slot
+slot_colour() { probe_as_user colour Quiltora "スロット $1"; }
 # colour_near "R G B" R G B tolerance
 colour_near() {
   local got want=("$2" "$3" "$4") i d
@@ -354,7 +393,7 @@ colour_near() {
     [ ${d#-} -le "$5" ] || return 1
   done
 }
-pixel_near() { colour_near "$(pixel "$1" "$2" "$3")" "$4" "$5" "$6" "$7"; }
+slot_near() { colour_near "$(slot_colour "$1")" "$2" "$3" "$4" "$5"; }
 
 # --- start ---------------------------------------------------------------------------------------
 
@@ -380,25 +419,8 @@ start() {
   within 5 size_is "$main" 672x512 || fail "the window is $(client_size "$main") at start, not 672x512" || return
 }
 
-# Client coordinates of the controls; the bottom strip follows the board's lower right corner.
-board_size() {
-  local s
-  s=$(client_size "$main")
-  echo "$((${s%x*} - 32)) $((${s#*x} - 32))"
-}
-click_bottom() {
-  local b
-  read -r -a b <<<"$(board_size)"
-  click "$main" $((b[0] - 416 + $1)) $((b[1] + 1 + $2))
-}
-new_board() { click_bottom 14 15; }
-load_button() { click_bottom 83 15; }
-save_button() { click_bottom 197 15; }
-photo_button() { click_bottom 295 15; }
-mail_button() { click_bottom 378 15; }
-across_2x2() { click "$main" 16 37; }
-across_2x3() { click "$main" 16 63; }
-slot2=(512 120) # the middle of slot 2 in both landscape arrangements
+across_2x2() { press "よこ 2x2"; }
+across_2x3() { press "よこ 2x3"; }
 placeholder_rgb=(255 255 128)
 
 arrangement() {
@@ -406,8 +428,8 @@ arrangement() {
     fail "after 2x3 the window is $(client_size "$main"), not 672x752" || return
   across_2x2 && within 5 size_is "$main" 672x512 ||
     fail "after 2x2 the window is $(client_size "$main"), not 672x512" || return
-  pixel_near "$main" "${slot2[@]}" "${placeholder_rgb[@]}" 8 ||
-    fail "slot 2 shows $(pixel "$main" "${slot2[@]}"), not its yellow placeholder" || return
+  slot_near 2 "${placeholder_rgb[@]}" 8 ||
+    fail "slot 2 shows $(slot_colour 2), not its yellow placeholder" || return
 }
 
 drop() {
@@ -415,27 +437,23 @@ drop() {
   local source_pid=$started source=""
   within 20 eval 'source=$(X xdotool search --onlyvisible --pid $source_pid --name "^quiltora-dragsource\$" 2>/dev/null | head -1); [ -n "$source" ]' ||
     fail "the drag source did not show: $(tail -3 "$work/dragsource.log")" || return
-  local main_x main_y
-  read -r main_x main_y < <(X xwininfo -id "$main" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')
-  X xdotool windowmove --sync "$source" $((main_x + 760)) 100 >/dev/null 2>&1 || X xdotool windowmove "$source" $((main_x + 760)) 100
+  # to the right of slot 2, level with it: the drag reaches slot 2 over no other slot
+  local slot x y
+  slot=($(probe_as_user where Quiltora "スロット 2")) || fail "slot 2 is not to be found: $(tail -1 "$work/probe.log")" || return
+  # the source, 120 px high, is pressed in its middle
+  x=$((slot[0] + slot[2] + 120)) y=$((slot[1] + slot[3] / 2 - 60))
+  X xdotool windowmove --sync "$source" $x $y >/dev/null 2>&1 || X xdotool windowmove "$source" $x $y
   sleep 0.5
   # The pointer has not been over a slot before: the drag itself chooses slot 2.
-  local from_x from_y to_x=$((main_x + slot2[0])) to_y=$((main_y + slot2[1]))
-  read -r from_x from_y < <(X xwininfo -id "$source" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x + 80, y + 60}')
-  X xdotool mousemove --sync "$from_x" "$from_y" && sleep 0.3 && X xdotool mousedown 1 && sleep 0.3
-  for ((i = 1; i <= 24; i++)); do
-    X xdotool mousemove $((from_x + (to_x - from_x) * i / 24)) $((from_y + (to_y - from_y) * i / 24))
-    sleep 0.05
-  done
-  sleep 0.3
-  X xdotool mouseup 1
+  probe_as_user drag quiltora_dragsource quiltora-dragsource Quiltora "スロット 2" ||
+    fail "the drag did not reach slot 2: $(tail -1 "$work/probe.log")" || return
   within 10 grep -q . "$work/dragsource.log" || true
   # a drop is always a copy: a source told of a move may delete the user's photo
   grep -qx 'accepted copy' "$work/dragsource.log" ||
     fail "the drop was not accepted (drag source said: $(tr '\n' ' ' <"$work/dragsource.log"))" || return
-  within 5 pixel_near "$main" "${slot2[@]}" "${photo_rgb[@]}" 8 ||
-    fail "slot 2 shows $(pixel "$main" "${slot2[@]}") after the drop, not the photo's ${photo_rgb[*]}" || return
-  if pixel_near "$main" 192 120 "${photo_rgb[@]}" 40; then
+  within 5 slot_near 2 "${photo_rgb[@]}" 8 ||
+    fail "slot 2 shows $(slot_colour 2) after the drop, not the photo's ${photo_rgb[*]}" || return
+  if slot_near 1 "${photo_rgb[@]}" 40; then
     fail "slot 1 shows the photo too"
     return
   fi
@@ -466,9 +484,12 @@ answer_dialog() {
   fail "the dialog '$name' did not close on Return"
 }
 
+# a picture file of the board: its format, size and colour where slot 2 lies, scaled to it
+slot_in_picture() { probe_as_user image "$1" Quiltora "スロット 2" 写真ボード; }
+
 layout=$home/boards/board.plo
 layout_save() {
-  save_button && answer_dialog レイアウトの保存 "$layout" || return
+  press レイアウト保存 && answer_dialog レイアウトの保存 "$layout" || return
   within 5 test -s "$layout" || fail "no layout file at $layout" || return
   local text
   text=$(iconv -f CP932 -t UTF-8 "$layout") || fail "the layout file is not Shift-JIS text" || return
@@ -488,30 +509,31 @@ layout_save() {
 }
 
 layout_load() {
-  new_board && within 5 pixel_near "$main" "${slot2[@]}" "${placeholder_rgb[@]}" 8 ||
-    fail "New left slot 2 showing $(pixel "$main" "${slot2[@]}")" || return
+  press 新規 && within 5 slot_near 2 "${placeholder_rgb[@]}" 8 ||
+    fail "New left slot 2 showing $(slot_colour 2)" || return
   across_2x3 && within 5 size_is "$main" 672x752 || fail "2x3 before the load did not take" || return
-  load_button && answer_dialog レイアウトの読み込み "$layout" || return
+  press レイアウト読込み && answer_dialog レイアウトの読み込み "$layout" || return
   within 5 size_is "$main" 672x512 ||
     fail "the loaded layout left the window at $(client_size "$main"), not the stored 2x2's 672x512" || return
-  within 5 pixel_near "$main" "${slot2[@]}" "${photo_rgb[@]}" 8 ||
-    fail "slot 2 shows $(pixel "$main" "${slot2[@]}") after the load, not the photo" || return
+  within 5 slot_near 2 "${photo_rgb[@]}" 8 ||
+    fail "slot 2 shows $(slot_colour 2) after the load, not the photo" || return
 }
 
 board_picture=$home/boards/board.jpg
 export_board() {
   across_2x3 && within 5 size_is "$main" 672x752 || fail "2x3 before the export did not take" || return
-  photo_button && answer_dialog "" "$board_picture" || return
+  press 写真保存 && answer_dialog "" "$board_picture" || return
   within 5 test -s "$board_picture" || fail "no picture at $board_picture" || return
   local got
-  got=($(picture_info "$board_picture" 480 120)) || fail "the picture does not decode: $(tail -1 "$work/probe.log")" || return
+  # the picture is the board: slot 2 lies in it where it lies on the board
+  got=($(slot_in_picture "$board_picture")) || fail "the picture does not decode: $(tail -1 "$work/probe.log")" || return
   [ "${got[0]} ${got[1]}x${got[2]}" = "jpeg 640x720" ] ||
     fail "the picture is ${got[0]} ${got[1]}x${got[2]}, not a 640x720 JPEG" || return
   colour_near "${got[*]:3:3}" "${photo_rgb[@]}" 24 || fail "slot 2 in the picture is ${got[*]:3:3}" || return
 }
 
 mail_step() {
-  mail_button
+  press メール
   if ! within 15 test -s "$log/url"; then
     dialog=""
     if active_other; then
@@ -529,7 +551,7 @@ mail_step() {
   [[ $attached == "$home/cache/quiltora/mail/"* ]] ||
     fail "the attachment '$attached' is not in the user's cache folder" || return
   within 5 test -s "$log/received" || fail "the attachment did not reach the mail program" || return
-  got=($(picture_info "$log/received" 480 80)) || fail "the attachment does not decode: $(tail -1 "$work/probe.log")" || return
+  got=($(slot_in_picture "$log/received")) || fail "the attachment does not decode: $(tail -1 "$work/probe.log")" || return
   [ "${got[0]} ${got[1]}x${got[2]}" = "jpeg 640x480" ] ||
     fail "the attachment is ${got[0]} ${got[1]}x${got[2]}, not a 640x480 JPEG" || return
   colour_near "${got[*]:3:3}" "${photo_rgb[@]}" 32 || fail "slot 2 in the attachment is ${got[*]:3:3}" || return

@@ -1,5 +1,6 @@
 // Real windows on the X server that tests/with-xvfb.sh starts.
 #include "platform/controls/application.h"
+#include "support/realinput.h"
 #include "ui/MainWindow1.h"
 
 #include <QProcess>
@@ -25,12 +26,9 @@ QRect serverGeometry(const QWidget &window)
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
 }
 
-void realClick(QWidget *control)
+bool realClick(QWidget *control)
 {
-    const QPoint at = control->mapToGlobal(control->rect().center());
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
+    return test::realClick(control->mapToGlobal(control->rect().center()));
 }
 
 QColor pixelAt(const QImage &screen, QPoint at)
@@ -65,7 +63,7 @@ private slots:
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 480, 360)), white);
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 639, 479)), white);
 
-        realClick(form.SpeedButton21);
+        QVERIFY(realClick(form.SpeedButton21));
         QTRY_COMPARE(form.size(), QSize(752, 672));
         QTRY_COMPARE(serverGeometry(form), QRect(22, 22, 752, 672));
         QVERIFY(form.SpeedButton21->isChecked());

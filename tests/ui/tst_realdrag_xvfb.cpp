@@ -2,6 +2,7 @@
 // does it: the slot the drag moves over is the one filled, and the source is told of a copy.
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
+#include "support/realinput.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
 #include "ui/CaptureWindow1.h"
@@ -38,20 +39,7 @@ QString windowNamed(const QString &name)
 // small steps, and lets go at the last.
 bool dragThrough(QPoint from, const QList<QPoint> &points)
 {
-    if (!xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())}) ||
-        !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
-        return false;
-    QPoint at = from;
-    for (const QPoint &to : points) {
-        for (int i = 1; i <= 12; ++i) {
-            const QPoint step = at + (to - at) * i / 12;
-            if (!xdotool({QStringLiteral("mousemove"), QString::number(step.x()), QString::number(step.y())}))
-                return false;
-        }
-        at = to;
-        QTest::qWait(150);
-    }
-    return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    return realDrag(QList<QPoint>{from} + points, 12);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What a screen reader reads of the main window over AT-SPI: every control with a role and a
 // Japanese name, slot pictures described by their file (or as empty) in plain text, captions and
 // the drop hint as text, and the arrangement buttons with the latch as their checked state.
+#include "support/accessibletree.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
 #include "support/scripteddialogs.h"
@@ -8,7 +9,6 @@
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,34 +31,12 @@ enum Role {
     Unknown = 67
 };
 
-struct Node {
-    int depth = 0;
-    int role = 0;
-    QString roleName, name, description;
-    QStringList states;
-};
+using Node = AccessibleNode;
 
 // The tree as the reader sees it; the program keeps answering the reader's questions meanwhile.
 QList<Node> readTree()
 {
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(QUILTORA_ATSPI_TREE), QCoreApplication::applicationName()});
-    QElapsedTimer timer;
-    timer.start();
-    while (reader.state() != QProcess::NotRunning && timer.elapsed() < 60000)
-        QTest::qWait(50);
-    QList<Node> nodes;
-    for (const QString &line :
-         QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.trimmed().split(QStringLiteral(" | "));
-        if (fields.size() != 5)
-            continue;
-        nodes << Node{
-            int(line.indexOf(line.trimmed().at(0))) / 2, fields[0].toInt(), fields[1], fields[2], fields[3],
-            fields[4].split(u',', Qt::SkipEmptyParts)};
-    }
-    return nodes;
+    return AccessibleTree::read(QCoreApplication::applicationName());
 }
 
 const Node *named(const QList<Node> &nodes, const QString &name)
