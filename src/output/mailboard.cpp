@@ -55,4 +55,12 @@ MapiMessage boardMailMessage(const QByteArray &attachmentPath)
     return message;
 }
 
+QString attachByHandText(const QList<QByteArray> &copies)
+{
+    QStringList paths;
+    for (const QByteArray &copy : copies)
+        paths << QFile::decodeName(copy);
+    return QString::fromUtf16(texts::AttachByHand).arg(paths.join(u'\n'));
+}
+
 } // namespace quiltora

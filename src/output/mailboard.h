@@ -36,4 +36,8 @@ private:
 /// empty To recipient for the user to fill in, and the picture in no place of the note.
 MapiMessage boardMailMessage(const QByteArray &attachmentPath);
 
+/// What the user is told when the mail program took the message but not its attachments: the
+/// copies to attach by hand, a line each.
+QString attachByHandText(const QList<QByteArray> &copies);
+
 } // namespace quiltora

@@ -202,6 +202,7 @@ enum class Route {
     KMailOptions,       ///< --subject and the like, --attach with file addresses
     BalsaOptions,       ///< a mailto: address, --attach= with each file's address
     MuttOptions,        ///< -s, -a files, "--", then the To addresses
+    MailtoAlone,        ///< a mailto: address without the attachments, which the program cannot take
 };
 
 struct MailRoute {
@@ -221,6 +222,7 @@ constexpr MailRoute MailRoutes[] = {
     {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
     {"balsa", Route::BalsaOptions, "Balsa 2.6.4 (its compose window only)"},
     {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
+    {"aerc", Route::MailtoAlone, "aerc 0.14.0: its manual's mailto: fields and options name no attachment"},
 };
 
 // The route of the mail program a command starts, by the program's file name.
@@ -265,6 +267,8 @@ QList<QByteArray> routeWords(Route route, const ComposeRequest &request)
         return words;
     case Route::MuttOptions:
         return muttWords(request);
+    case Route::MailtoAlone:
+        return {mailtoUrl(request, Attach::No)};
     }
     return words;
 }
@@ -283,8 +287,14 @@ QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest
     return entry.terminal ? inTerminal(command) : command;
 }
 
+bool takesAttachments(const DesktopEntry &entry)
+{
+    return routeOf(expandExecWithoutUrls(entry)) != Route::MailtoAlone;
+}
+
 unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)
 {
+    notAttached_.clear();
     if (!decided_) {
         decided_ = true;
         const QByteArray id = defaultSchemeHandler("mailto");
@@ -312,16 +322,22 @@ unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long fla
     // once started, the mail program may read the copies at any time, whatever its launcher says
     if (outcome.kind != LaunchOutcome::NotStarted)
         handOff.keep();
+    unsigned long result = MAPI_E_FAILURE;
     switch (outcome.kind) {
     case LaunchOutcome::Running:
-        return SUCCESS_SUCCESS;
+        result = SUCCESS_SUCCESS;
+        break;
     case LaunchOutcome::Ended:
-        return outcome.exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
+        result = outcome.exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
+        break;
     case LaunchOutcome::NotStarted:
     case LaunchOutcome::Crashed:
         break;
     }
-    return MAPI_E_FAILURE;
+    // the copies stay where they are, for the user to attach by hand
+    if (result == SUCCESS_SUCCESS && !takesAttachments(*mailProgram_))
+        notAttached_ = handOff.paths();
+    return result;
 }
 
 } // namespace quiltora

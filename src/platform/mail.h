@@ -72,6 +72,10 @@ struct ComposeRequest {
 /// one. Empty when the entry names no program.
 QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest &request);
 
+/// Whether the command of composeCommand hands the mail program the attachments: false for the
+/// programs known to take none from outside, whose user attaches them by hand.
+bool takesAttachments(const DesktopEntry &entry);
+
 /// How long a hand-off may wait for the mail program's launcher to return before it counts as
 /// handed over. A mail program that was not running yet is its own launcher, for its whole life;
 /// one that runs takes a message over within a second.
@@ -97,9 +101,15 @@ public:
     /// sent unseen), or when the copies cannot be made.
     unsigned long SendMail(const MapiMessage &message, unsigned long flags);
 
+    /// The copies of the last mail's attachments that its mail program was not given, as it takes
+    /// none: full paths in the hand-off folder, for the user to attach by hand. Empty after any
+    /// other mail, and after one that failed.
+    const QList<QByteArray> &notAttached() const { return notAttached_; }
+
 private:
     bool decided_ = false;
     std::optional<DesktopEntry> mailProgram_;
+    QList<QByteArray> notAttached_;
 };
 
 } // namespace quiltora

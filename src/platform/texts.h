@@ -32,6 +32,10 @@ inline constexpr char16_t PictureFileTooLarge[] = u"画像ファイルが大き�
 inline constexpr char16_t MailSubject[] = u"(添付画像あり)";
 inline constexpr char16_t SetDefaultMailer[] =
     u"お使いのメーラーを｢通常使うメールソフト(規定のプログラム)｣に設定してください。";
+// A mail program that takes no attachment from outside: %1 is the picture's copy, kept a day.
+inline constexpr char16_t AttachByHand[] =
+    u"お使いのメーラーには画像を添付できません。\n"
+    u"次のファイルをメッセージに添付してください (1 日後に削除されます)。\n%1";
 
 // What a screen reader says of the controls that show no text of their own; %1 is a slot's number.
 inline constexpr char16_t SlotName[] = u"スロット %1";

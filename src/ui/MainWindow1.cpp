@@ -446,6 +446,8 @@ void TMainForm1::SpeedButton4Click(QObject *)
         SUCCESS_SUCCESS) {
         MessageBeep(0);
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
+    } else if (!Mapi.notAttached().isEmpty()) {
+        ShowMessage(attachByHandText(Mapi.notAttached()));
     }
     picture.remove();
 }

@@ -308,18 +308,24 @@ private slots:
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QByteArray>("words");
         QTest::addColumn<bool>("inTerminal");
+        QTest::addColumn<bool>("attached");
         QTest::newRow("KMail: the entry's name as the window title, the subject kept")
             << QByteArray("kmail") << QByteArray("Name=KMail\nExec=@ -qwindowtitle %c %u\n")
-            << QByteArray("-qwindowtitle|KMail|--subject|(添付画像あり)|--attach|file://<copy>") << false;
+            << QByteArray("-qwindowtitle|KMail|--subject|(添付画像あり)|--attach|file://<copy>") << false
+            << true;
         QTest::newRow("Sylpheed: the picture as an option, not attach=")
             << QByteArray("sylpheed") << QByteArray("Name=Sylpheed\nExec=@ %u\nTerminal=false\n")
             << QByteArray(
                    "--compose|mailto:?subject=%28%E6%B7%BB%E4%BB%98%E7%94%BB%E5%83%8F%E3%81%82%E3%82%8A%29|"
                    "--attach|<copy>")
-            << false;
+            << false << true;
         QTest::newRow("NeoMutt: in a terminal, with its options")
             << QByteArray("neomutt") << QByteArray("Name=neomutt\nExec=@ %u\nTerminal=true\n")
-            << QByteArray("-s|(添付画像あり)|-a|<copy>|--") << true;
+            << QByteArray("-s|(添付画像あり)|-a|<copy>|--") << true << true;
+        QTest::newRow("aerc: in a terminal, the address alone, the copy kept for the user")
+            << QByteArray("aerc") << QByteArray("Name=aerc\nExec=@ %u\nTerminal=true\n")
+            << QByteArray("mailto:?subject=%28%E6%B7%BB%E4%BB%98%E7%94%BB%E5%83%8F%E3%81%82%E3%82%8A%29")
+            << true << false;
     }
     void knownProgramsAsTheirEntriesStartThem()
     {
@@ -327,6 +333,7 @@ private slots:
         QFETCH(QByteArray, entry);
         QFETCH(QByteArray, words);
         QFETCH(bool, inTerminal);
+        QFETCH(bool, attached);
         const QString bin = desktop->path() + "/bin";
         const QString programPath = bin + "/" + QString::fromLatin1(program);
         const QByteArray path = qgetenv("PATH");
@@ -347,10 +354,15 @@ private slots:
                           "[Desktop Entry]\nType=Application\n" +
                               QByteArray(entry).replace('@', QFile::encodeName(programPath))));
 
-        QCOMPARE(send(source("202401020304.jpg", pictureBytes(9))), SUCCESS_SUCCESS);
+        SimpleMapi mapi;
+        const QString attachment = source("202401020304.jpg", pictureBytes(9));
+        QCOMPARE(mapi.SendMail(boardMailMessage(QFile::encodeName(attachment)), dialogFlags),
+                 SUCCESS_SUCCESS);
 
         QCOMPARE(copies().size(), 1);
         const QByteArray copy = QFile::encodeName(handOff() + "/" + copies()[0]);
+        QCOMPARE(mapi.notAttached(), attached ? QList<QByteArray>() : QList<QByteArray>{copy});
+        QCOMPARE(readFile(QFile::decodeName(copy)), pictureBytes(9));
         QCOMPARE(QString::fromUtf8(readFile(log + "/" + program)),
                  QString::fromUtf8(QByteArray(words).replace("<copy>", copy) + "|"));
         if (inTerminal)
