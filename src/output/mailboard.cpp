@@ -43,15 +43,11 @@ void MailPicture::remove() const
         folder->removeFile(name_);
 }
 
-MapiMessage boardMailMessage(const QByteArray &attachmentPath)
+ComposeRequest boardMailMessage(const QByteArray &attachmentPath)
 {
-    MapiMessage message;
-    message.lpszSubject = QString::fromUtf16(texts::MailSubject);
-    message.lpszNoteText = QString();
-    message.recipients = {MapiRecipDesc{0, MAPI_TO, QString(), QString(), {}}};
-    // all bits set: the picture takes no place in the note text
-    message.files = {
-        MapiFileDesc{0, 0, static_cast<unsigned long>(-1), attachmentPath, std::nullopt, std::nullopt}};
+    ComposeRequest message;
+    message.subject = QString::fromUtf16(texts::MailSubject);
+    message.attachments = {attachmentPath};
     return message;
 }
 

@@ -32,9 +32,9 @@ private:
     QByteArray path_;
 };
 
-/// A new message with the board picture at attachmentPath: the fixed subject, an empty note, one
-/// empty To recipient for the user to fill in, and the picture in no place of the note.
-MapiMessage boardMailMessage(const QByteArray &attachmentPath);
+/// A new message with the board picture at attachmentPath: the fixed subject, an empty body, and
+/// no recipient, for the user to fill in.
+ComposeRequest boardMailMessage(const QByteArray &attachmentPath);
 
 /// What the user is told when the mail program took the message but not its attachments: the
 /// copies to attach by hand, a line each.

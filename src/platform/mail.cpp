@@ -106,26 +106,6 @@ QList<QByteArray> optionWords(const ComposeRequest &r, QList<QByteArray> attachm
     return words;
 }
 
-ComposeRequest requestFor(const MapiMessage &message, const QList<QByteArray> &attachments)
-{
-    ComposeRequest r;
-    r.subject = message.lpszSubject.value_or(QString());
-    r.body = message.lpszNoteText.value_or(QString());
-    for (const MapiRecipDesc &recipient : message.recipients) {
-        const QString address = recipient.lpszAddress.value_or(QString());
-        if (address.isEmpty())
-            continue; // an empty recipient is a To line left for the user to fill
-        if (recipient.ulRecipClass == MAPI_CC)
-            r.cc << address;
-        else if (recipient.ulRecipClass == MAPI_BCC)
-            r.bcc << address;
-        else if (recipient.ulRecipClass == MAPI_TO)
-            r.to << address;
-    }
-    r.attachments = attachments;
-    return r;
-}
-
 // The copies of one mail, in a folder of their own; gone again unless the mail is handed over.
 class HandOff {
 public:
@@ -138,18 +118,14 @@ public:
         folder_->removeIfEmpty();
     }
 
-    bool add(const MapiFileDesc &file)
+    bool add(const QByteArray &source)
     {
-        if (!file.lpszPathName)
-            return false;
-        const QByteArray source = *file.lpszPathName;
-        QByteArray name = file.lpszFileName ? QFile::encodeName(*file.lpszFileName) : QByteArray();
-        name = name.mid(name.lastIndexOf('/') + 1);
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         if (name.isEmpty() || name == "." || name == "..")
-            name = source.mid(source.lastIndexOf('/') + 1);
+            return false;
         if (!folder_ && !(folder_ = makeFolder()))
             return false;
-        if (name.isEmpty() || names_.contains(name) || !folder_->copyInto(source, name))
+        if (names_.contains(name) || !folder_->copyInto(source, name))
             return false;
         names_ << name;
         paths_ << folder_->path() + '/' + name;
@@ -292,9 +268,9 @@ bool takesAttachments(const DesktopEntry &entry)
     return routeOf(expandExecWithoutUrls(entry)) != Route::MailtoAlone;
 }
 
-unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)
+MailHandOff SimpleMapi::SendMail(const ComposeRequest &request)
 {
-    notAttached_.clear();
+    using Outcome = MailHandOff::Outcome;
     if (!decided_) {
         decided_ = true;
         const QByteArray id = defaultSchemeHandler("mailto");
@@ -302,41 +278,40 @@ unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long fla
             mailProgram_ = findDesktopEntry(id).value_or(DesktopEntry{id, {}, {}, {}, {}, false});
     }
     if (!mailProgram_)
-        return MAPI_E_USER_ABORT;
-    // A mail program here only ever opens a message for the user to complete.
-    if (!(flags & MAPI_DIALOG))
-        return MAPI_E_FAILURE;
+        return {Outcome::Declined, {}};
 
     HandOff handOff;
-    for (const MapiFileDesc &file : message.files)
+    for (const QByteArray &file : request.attachments)
         if (!handOff.add(file))
-            return MAPI_E_FAILURE;
+            return {Outcome::Failed, {}};
     // a declared program that is not there is no mail program, whichever way it would be started
     const QList<QByteArray> program = expandExecWithoutUrls(*mailProgram_);
     if (program.isEmpty() || findProgram(program[0]).isEmpty())
-        return MAPI_E_FAILURE;
-    const QList<QByteArray> command = composeCommand(*mailProgram_, requestFor(message, handOff.paths()));
+        return {Outcome::Failed, {}};
+    ComposeRequest withCopies = request;
+    withCopies.attachments = handOff.paths();
+    const QList<QByteArray> command = composeCommand(*mailProgram_, withCopies);
     if (findProgram(command[0]).isEmpty())
-        return MAPI_E_FAILURE; // a terminal program and no terminal
-    const LaunchOutcome outcome = launch(command[0], command.mid(1), HandOffWait);
+        return {Outcome::Failed, {}}; // a terminal program and no terminal
+    const LaunchOutcome launched = launch(command[0], command.mid(1), HandOffWait);
     // once started, the mail program may read the copies at any time, whatever its launcher says
-    if (outcome.kind != LaunchOutcome::NotStarted)
+    if (launched.kind != LaunchOutcome::NotStarted)
         handOff.keep();
-    unsigned long result = MAPI_E_FAILURE;
-    switch (outcome.kind) {
+    MailHandOff result;
+    switch (launched.kind) {
     case LaunchOutcome::Running:
-        result = SUCCESS_SUCCESS;
+        result.outcome = Outcome::HandedOver;
         break;
     case LaunchOutcome::Ended:
-        result = outcome.exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
+        result.outcome = launched.exitCode == 0 ? Outcome::HandedOver : Outcome::Declined;
         break;
     case LaunchOutcome::NotStarted:
     case LaunchOutcome::Crashed:
         break;
     }
     // the copies stay where they are, for the user to attach by hand
-    if (result == SUCCESS_SUCCESS && !takesAttachments(*mailProgram_))
-        notAttached_ = handOff.paths();
+    if (result.outcome == Outcome::HandedOver && !takesAttachments(*mailProgram_))
+        result.notAttached = handOff.paths();
     return result;
 }
 
