@@ -2,11 +2,13 @@
 # Presses メール in Quiltora with each real mail program as the desktop's default, not running
 # and already running, under each desktop name, and checks the draft the compose window saves
 # and that Quiltora answers while the compose window stays open. Not part of CI: it installs
-# Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two.
+# Thunderbird, Evolution, Claws Mail, Sylpheed, Balsa, KMail (with Akonadi), Mutt and NeoMutt, and
+# xterm for the last two.
 # Every case runs in a home, X server, window manager and session bus of its own, without network.
 #
 # usage: bash scripts/test-mail-programs.sh [QUILTORA_BINARY]     (default build/quiltora)
-#   PROGRAMS="thunderbird evolution claws sylpheed mutt neomutt"  DESKTOPS="unset GNOME XFCE"
+#   PROGRAMS="thunderbird evolution claws sylpheed balsa kmail mutt neomutt"
+#   DESKTOPS="unset GNOME XFCE"
 #   STATES="not-running running" choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
 #   (the program also chosen as Xfce's preferred mail reader, which exo-open follows; without it
 #   Debian's Xfce default names Thunderbird).
@@ -19,7 +21,8 @@ install_missing() {
   # Xfce's own preferred-application helper comes with every Xfce desktop; KDE's tools only
   # when KDE is asked for
   local packages=(
-    thunderbird evolution evolution-data-server claws-mail sylpheed mutt neomutt xterm xfonts-base
+    thunderbird evolution evolution-data-server claws-mail sylpheed balsa kmail mutt neomutt xterm
+    xfonts-base
     openbox xvfb xdotool x11-utils dbus dbus-x11 xdg-utils libglib2.0-bin exo-utils xfce4-settings
     xdg-desktop-portal-gtk fuse3 desktop-file-utils python3 python3-pil bc util-linux
   )
@@ -192,7 +195,7 @@ trap 'cleanup; exit 130' INT TERM
 
 failures=0
 printf '%-12s %-12s %-11s %s\n' program "mail program" desktop result
-for program in ${PROGRAMS:-thunderbird evolution claws sylpheed mutt neomutt}; do
+for program in ${PROGRAMS:-thunderbird evolution claws sylpheed balsa kmail mutt neomutt}; do
   for state in ${STATES:-not-running running}; do
     for desk in ${DESKTOPS:-unset GNOME XFCE}; do
       CASE_ROOT=$(mktemp -d /tmp/quiltora-mail-test.XXXXXX)

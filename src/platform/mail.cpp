@@ -192,11 +192,13 @@ struct MailRoute {
 constexpr MailRoute MailRoutes[] = {
     {"thunderbird thunderbird-esr betterbird icedove", Route::ThunderbirdCompose, "Thunderbird 153.9esr"},
     {"evolution", Route::MailtoAttach, "Evolution 3.46.4"},
-    {"geary", Route::MailtoAttach, "not measured: Geary 43.0 showed no composer with no server to reach"},
+    {"geary", Route::MailtoAttach,
+     "not measured: Geary 43.0 stops at an account set-up that asks its servers"},
     {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
     {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
-    {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
-    {"balsa", Route::BalsaOptions, "Balsa 2.6.4 (its compose window only)"},
+    {"kmail", Route::KMailOptions, "KMail 22.12.3"},
+    {"balsa", Route::BalsaOptions,
+     "Balsa 2.6.4, running; started by the command it crashes, whatever it is given"},
     {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
     {"aerc", Route::MailtoAlone, "aerc 0.14.0: its manual's mailto: fields and options name no attachment"},
 };
