@@ -43,9 +43,9 @@ void MailPicture::remove() const
         folder->removeFile(name_);
 }
 
-ComposeRequest boardMailMessage(const QByteArray &attachmentPath)
+MapiMessage boardMailMessage(const QByteArray &attachmentPath)
 {
-    ComposeRequest message;
+    MapiMessage message;
     message.subject = QString::fromUtf16(texts::MailSubject);
     message.attachments = {attachmentPath};
     return message;

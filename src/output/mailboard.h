@@ -34,7 +34,7 @@ private:
 
 /// A new message with the board picture at attachmentPath: the fixed subject, an empty body, and
 /// no recipient, for the user to fill in.
-ComposeRequest boardMailMessage(const QByteArray &attachmentPath);
+MapiMessage boardMailMessage(const QByteArray &attachmentPath);
 
 /// What the user is told when the mail program took the message but not its attachments: the
 /// copies to attach by hand, a line each.

@@ -270,7 +270,7 @@ bool takesAttachments(const DesktopEntry &entry)
     return routeOf(expandExecWithoutUrls(entry)) != Route::MailtoAlone;
 }
 
-MailHandOff SimpleMapi::SendMail(const ComposeRequest &request)
+MailHandOff SimpleMapi::SendMail(const MapiMessage &message)
 {
     using Outcome = MailHandOff::Outcome;
     if (!decided_) {
@@ -283,14 +283,14 @@ MailHandOff SimpleMapi::SendMail(const ComposeRequest &request)
         return {Outcome::Declined, {}};
 
     HandOff handOff;
-    for (const QByteArray &file : request.attachments)
+    for (const QByteArray &file : message.attachments)
         if (!handOff.add(file))
             return {Outcome::Failed, {}};
     // a declared program that is not there is no mail program, whichever way it would be started
     const QList<QByteArray> program = expandExecWithoutUrls(*mailProgram_);
     if (program.isEmpty() || findProgram(program[0]).isEmpty())
         return {Outcome::Failed, {}};
-    ComposeRequest withCopies = request;
+    MapiMessage withCopies = message;
     withCopies.attachments = handOff.paths();
     const QList<QByteArray> command = composeCommand(*mailProgram_, withCopies);
     if (findProgram(command[0]).isEmpty())

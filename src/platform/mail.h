@@ -20,6 +20,9 @@ struct ComposeRequest {
     QList<QByteArray> attachments; ///< full paths
 };
 
+/// The message handed to the mail system, under the name its callers know it by.
+using MapiMessage = ComposeRequest;
+
 /// The command that opens request as a new message in the mail program of a desktop entry: the
 /// program's own compose options for the programs known, a mailto: address carrying attach= where
 /// the entry takes its address for any other; in the user's terminal for an entry that asks for
@@ -57,12 +60,12 @@ struct MailHandOff {
 /// (the main window keeps one for the run).
 class SimpleMapi {
 public:
-    /// Opens request as a new message in the desktop's default mail program, for the user to
+    /// Opens message as a new one in the desktop's default mail program, for the user to
     /// complete, and returns as soon as that program has taken it: when its launcher returns, or
     /// after HandOffWait with the program still starting. Meanwhile windows repaint but take no
     /// input. Attachments are first copied into a private hand-off folder, where they stay for a
     /// day, so the caller may delete its files as soon as the call returns.
-    MailHandOff SendMail(const ComposeRequest &request);
+    MailHandOff SendMail(const MapiMessage &message);
 
 private:
     bool decided_ = false;

@@ -374,7 +374,7 @@ private slots:
         desktop->forgetHandlers();
         const QString attachment = source("202401020304.jpg", pictureBytes(5));
         SimpleMapi mapi;
-        const ComposeRequest message = boardMailMessage(QFile::encodeName(attachment));
+        const MapiMessage message = boardMailMessage(QFile::encodeName(attachment));
         QCOMPARE(mapi.SendMail(message).outcome, Outcome::Declined);
         QVERIFY(!QFileInfo::exists(handOff()));
 
