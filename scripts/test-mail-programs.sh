@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Presses メール in Quiltora with each real mail program as the desktop's default, not running
 # and already running, under each desktop name, and checks the draft the compose window saves
-# and that Quiltora answers while the compose window stays open. CI runs it with no desktop name
-# (.ci/run). It installs
-# Thunderbird, Evolution, Claws Mail, Sylpheed, Mutt and NeoMutt, and xterm for the last two.
+# and that Quiltora answers while the compose window stays open. CI runs six of the programs with
+# no desktop name (.ci/run). It installs the chosen programs (Thunderbird, Evolution, Claws Mail,
+# Sylpheed, Balsa, KMail with Akonadi, Mutt, NeoMutt), and xterm for the last two.
 # Every case runs in a home, X server, window manager and session bus of its own, without network.
 #
 # usage: bash scripts/test-mail-programs.sh [QUILTORA_BINARY]     (default build/quiltora)
-#   PROGRAMS="thunderbird evolution claws sylpheed mutt neomutt"  DESKTOPS="unset GNOME XFCE"
+#   PROGRAMS="thunderbird evolution claws sylpheed balsa kmail mutt neomutt"
+#   DESKTOPS="unset GNOME XFCE"
 #   STATES="not-running running" choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
 #   (the program also chosen as Xfce's preferred mail reader, which exo-open follows; without it
 #   Debian's Xfce default names Thunderbird).
@@ -19,12 +20,20 @@ here=$PWD/scripts/mail-programs
 install_missing() {
   # Xfce's own preferred-application helper comes with every Xfce desktop; KDE's tools only
   # when KDE is asked for
-  local packages=(
-    thunderbird evolution evolution-data-server claws-mail sylpheed mutt neomutt xterm xfonts-base
+  local packages=(xterm xfonts-base
     openbox xvfb xdotool x11-utils dbus dbus-x11 xdg-utils libglib2.0-bin exo-utils xfce4-settings
     xdg-desktop-portal-gtk fuse3 desktop-file-utils python3 python3-pil bc util-linux
   )
   [[ " ${DESKTOPS:-} " == *" KDE "* ]] && packages+=(kde-cli-tools libkf5config-bin)
+  # only the programs asked for: KMail alone brings a large KDE stack
+  local program
+  for program in $PROGRAMS; do
+    case $program in
+    evolution) packages+=(evolution evolution-data-server) ;;
+    claws) packages+=(claws-mail) ;;
+    *) packages+=("$program") ;;
+    esac
+  done
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -37,6 +46,8 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+PROGRAMS=${PROGRAMS:-thunderbird evolution claws sylpheed balsa kmail mutt neomutt}
+export PROGRAMS
 if [ -z "${QUILTORA_MAIL_OFFLINE:-}" ]; then
   install_missing || { echo "could not install the mail programs" >&2; exit 2; }
   binary=$(realpath -e "${1:-build/quiltora}") || {
@@ -202,7 +213,7 @@ trap 'cleanup; exit 130' INT TERM
 
 failures=0
 printf '%-12s %-12s %-11s %s\n' program "mail program" desktop result
-for program in ${PROGRAMS:-thunderbird evolution claws sylpheed mutt neomutt}; do
+for program in $PROGRAMS; do
   for state in ${STATES:-not-running running}; do
     for desk in ${DESKTOPS:-unset GNOME XFCE}; do
       CASE_ROOT=$(mktemp -d /tmp/quiltora-mail-test.XXXXXX)

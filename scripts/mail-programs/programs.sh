@@ -15,6 +15,8 @@ start_program() {
     evolution) evolution >"$HOME/program.log" 2>&1 & ;;
     claws) claws-mail >"$HOME/program.log" 2>&1 & ;;
     sylpheed) sylpheed >"$HOME/program.log" 2>&1 & ;;
+    balsa) balsa >"$HOME/program.log" 2>&1 & ;;
+    kmail) kmail >"$HOME/program.log" 2>&1 & ;;
     mutt | neomutt) x-terminal-emulator -e "$1" >"$HOME/program.log" 2>&1 & ;;
   esac
 }
@@ -299,6 +301,92 @@ sylpheed_compose_window() {
 sylpheed_main_window() {
   window_of sylpheed ' - Sylpheed '
 }
+
+# --- Balsa ----------------------------------------------------------------------------------
+
+# What its first-start assistant writes, less the defaults: local mailboxes, an identity, and a
+# server it never reaches.
+balsa_profile() {
+  mkdir -p "$HOME/.balsa" "$HOME/mail"
+  local box
+  for box in mailbox mail/outbox mail/sentbox mail/draftbox mail/trash; do
+    : >"$HOME/$box"
+    chmod 600 "$HOME/$box"
+  done
+  {
+    for box in Inbox:mailbox Outbox:mail/outbox Sentbox:mail/sentbox Draftbox:mail/draftbox Trash:mail/trash; do
+      printf '[mailbox-%s]\nPath=%s\nType=LibBalsaMailboxMbox\nName=%s\n\n' "${box%%:*}" "$HOME/${box#*:}" "${box%%:*}"
+    done
+    cat <<RC
+[identity]
+CurrentIdentity=Default Identity
+
+[identity-Default Identity]
+FullName=Quiltora Tester
+Address=$EMAIL
+SmtpServer=Default
+
+[smtp-server-Default]
+Server=localhost:25
+
+[Spelling]
+SpellCheckActive=false
+
+[MailboxChecking]
+OnStartup=false
+Auto=false
+
+[Globals]
+MailDir=$HOME/mail
+OpenInboxOnStartup=false
+RC
+  } >"$HOME/.balsa/config"
+  declare_mail_handler balsa-mailto-handler.desktop
+  XFCE_MAIL_READER=balsa
+}
+
+balsa_drafts() { echo "$HOME/mail/draftbox"; }
+balsa_compose_window() { window_of balsa '^New message'; }
+balsa_main_window() { window_of balsa '^Balsa$'; }
+
+# --- KMail ----------------------------------------------------------------------------------
+
+# Akonadi keeps the drafts in its local maildir folders, which it makes at the first start. As
+# root, Akonadi's MariaDB needs telling that it may run so, and KMail's web view its sandbox off.
+kmail_profile() {
+  mkdir -p "$XDG_CONFIG_HOME/akonadi"
+  [ "$(id -u)" -eq 0 ] && printf '[mysqld]\nuser=root\n' >"$XDG_CONFIG_HOME/akonadi/mysql-local.conf"
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  cat >"$XDG_CONFIG_HOME/emailidentities" <<RC
+[General]
+Default Identity=1000
+
+[Identity #0]
+Email Address=$EMAIL
+Identity=Quiltora Tester
+Name=Quiltora Tester
+uoid=1000
+RC
+  # no account wizard at the first start
+  printf '[General]\nfirst-start=false\n' >"$XDG_CONFIG_HOME/kmail2rc"
+  declare_mail_handler org.kde.kmail2.desktop
+  XFCE_MAIL_READER=kmail
+}
+
+kmail_drafts() { echo "$XDG_DATA_HOME/local-mail/drafts"; }
+# its windows are told by their role: the entry titles a composer started cold "KMail" (-qwindowtitle
+# %c), as its main window is titled
+kmail_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --class '^kmail2$' 2>/dev/null | tac); do
+    xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"kmail-$1#" && { echo "$id"; return 0; }
+  done
+  return 1
+}
+kmail_compose_window() { kmail_window composer; }
+kmail_main_window() { kmail_window mainwindow; }
+# Saving as a draft closes the composer
+kmail_save() { timeout 10 xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+s; }
 
 # --- Mutt and NeoMutt, in a terminal ---------------------------------------------------------
 

@@ -46,13 +46,17 @@ void MailPicture::remove() const
 MapiMessage boardMailMessage(const QByteArray &attachmentPath)
 {
     MapiMessage message;
-    message.lpszSubject = QString::fromUtf16(texts::MailSubject);
-    message.lpszNoteText = QString();
-    message.recipients = {MapiRecipDesc{0, MAPI_TO, QString(), QString(), {}}};
-    // all bits set: the picture takes no place in the note text
-    message.files = {
-        MapiFileDesc{0, 0, static_cast<unsigned long>(-1), attachmentPath, std::nullopt, std::nullopt}};
+    message.subject = QString::fromUtf16(texts::MailSubject);
+    message.attachments = {attachmentPath};
     return message;
+}
+
+QString attachByHandText(const QList<QByteArray> &copies)
+{
+    QStringList paths;
+    for (const QByteArray &copy : copies)
+        paths << QFile::decodeName(copy);
+    return QString::fromUtf16(texts::AttachByHand).arg(paths.join(u'\n'));
 }
 
 } // namespace quiltora

@@ -12,6 +12,10 @@ namespace quiltora {
 namespace texts {
 /// The board mail's subject.
 inline constexpr char16_t MailSubject[] = u"(添付画像あり)";
+/// A mail program that takes no attachment from outside: %1 is the picture's copy, kept a day.
+inline constexpr char16_t AttachByHand[] =
+    u"お使いのメーラーには画像を添付できません。\n"
+    u"次のファイルをメッセージに添付してください (1 日後に削除されます)。\n%1";
 } // namespace texts
 
 /// The minute a mail is made in, "%Y%m%d%H%M": twelve digits, zero-padded.
@@ -37,8 +41,12 @@ private:
     QByteArray path_;
 };
 
-/// A new message with the board picture at attachmentPath: the fixed subject, an empty note, one
-/// empty To recipient for the user to fill in, and the picture in no place of the note.
+/// A new message with the board picture at attachmentPath: the fixed subject, an empty body, and
+/// no recipient, for the user to fill in.
 MapiMessage boardMailMessage(const QByteArray &attachmentPath);
+
+/// What the user is told when the mail program took the message but not its attachments: the
+/// copies to attach by hand, a line each.
+QString attachByHandText(const QList<QByteArray> &copies);
 
 } // namespace quiltora

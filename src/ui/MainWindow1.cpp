@@ -442,10 +442,12 @@ void TMainForm1::SpeedButton4Click(QObject *)
     const MailPicture picture(minuteStamp(QDateTime::currentDateTime()));
     const QImage surface = CaptureForm1->Capture(Panel0, {640, 480});
     picture.write(surface, 80);
-    if (Mapi.SendMail(boardMailMessage(picture.path()), MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG) !=
-        SUCCESS_SUCCESS) {
+    const MailHandOff sent = Mapi.SendMail(boardMailMessage(picture.path()));
+    if (sent.outcome != MailHandOff::Outcome::HandedOver) {
         MessageBeep(0);
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
+    } else if (!sent.notAttached.isEmpty()) {
+        ShowMessage(attachByHandText(sent.notAttached));
     }
     picture.remove();
 }

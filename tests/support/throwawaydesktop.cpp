@@ -64,9 +64,9 @@ ThrowAwayDesktop::~ThrowAwayDesktop()
     }
 }
 
-void ThrowAwayDesktop::registerHandler(const QString &scheme, const QByteArray &body)
+void ThrowAwayDesktop::registerHandler(const QString &scheme, const QByteArray &body, const QString &program)
 {
-    const QString script = path() + "/bin/" + scheme + "-handler";
+    const QString script = path() + "/bin/" + (program.isEmpty() ? scheme + "-handler" : program);
     const QString entry = "quiltora-test-" + scheme + ".desktop";
     // no MimeType line: only mimeapps.list declares the handler, so forgetting it leaves none
     valid_ = valid_ && writeFile(script, "#!/bin/bash\n" + body) &&

@@ -28,8 +28,9 @@ public:
     QString cacheHome() const { return dir_.path() + "/cache"; }
 
     // Makes a bash script with this body the default handler of the URL scheme ("mailto", "http");
-    // it gets the URL as its one argument.
-    void registerHandler(const QString &scheme, const QByteArray &body);
+    // it gets the URL as its one argument. program names the script, for a stand-in that is to
+    // pass for a known program.
+    void registerHandler(const QString &scheme, const QByteArray &body, const QString &program = {});
     // Leaves the desktop with no default handler at all.
     void forgetHandlers();
 

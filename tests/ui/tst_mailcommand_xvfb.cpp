@@ -124,6 +124,43 @@ private slots:
         QCOMPARE(QFileInfo::exists(log + QStringLiteral("/url")), declared);
     }
 
+    void aMailProgramThatTakesNoAttachmentNamesThePictureToAttach()
+    {
+        // a stand-in named as a mail program that takes no attachment from outside
+        desktop->registerHandler(QStringLiteral("mailto"), RecordingMailer, QStringLiteral("aerc"));
+        test::ScriptedDialogs dialogs;
+        Board board;
+        QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
+
+        QCOMPARE(dialogs.beeps, 0);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].kind, BoxKind::Plain);
+        QCOMPARE(dialogs.boxes[0].caption, QStringLiteral("Quiltora"));
+        const QString copy = dialogs.boxes[0].text.section(u'\n', -1);
+        QCOMPARE(dialogs.boxTexts(),
+                 QStringList{
+                     QStringLiteral("お使いのメーラーには画像を添付できません。\n"
+                                    "次のファイルをメッセージに添付してください (1 日後に削除されます)。\n") +
+                     copy});
+        // the copy in the private hand-off folder, there after the command, not the picture it removes
+        QVERIFY2(QRegularExpression(QStringLiteral("^") +
+                                    QRegularExpression::escape(desktop->cacheHome() +
+                                                               QStringLiteral("/quiltora/mail/mail-")) +
+                                    QStringLiteral("[a-z0-9]{6}/\\d{12}\\.jpg$"))
+                     .match(copy)
+                     .hasMatch(),
+                 qPrintable(copy));
+        const JpegStructure s = readJpegStructure(readFile(copy));
+        QCOMPARE(QSize(s.width, s.height), QSize(640, 480));
+        QVERIFY(stampFiles().isEmpty());
+
+        const QUrl url(QString::fromUtf8(readFile(log + QStringLiteral("/url"))));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 QStringLiteral("(添付画像あり)"));
+        QVERIFY(!query.hasQueryItem(QStringLiteral("attach")));
+    }
+
     void theUserGoesOnWhileTheMessageIsOpen()
     {
         // a mail program that was not running yet keeps its launcher until the user quits it

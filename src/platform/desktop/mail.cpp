@@ -106,26 +106,6 @@ QList<QByteArray> optionWords(const ComposeRequest &r, QList<QByteArray> attachm
     return words;
 }
 
-ComposeRequest requestFor(const MapiMessage &message, const QList<QByteArray> &attachments)
-{
-    ComposeRequest r;
-    r.subject = message.lpszSubject.value_or(QString());
-    r.body = message.lpszNoteText.value_or(QString());
-    for (const MapiRecipDesc &recipient : message.recipients) {
-        const QString address = recipient.lpszAddress.value_or(QString());
-        if (address.isEmpty())
-            continue; // an empty recipient is a To line left for the user to fill
-        if (recipient.ulRecipClass == MAPI_CC)
-            r.cc << address;
-        else if (recipient.ulRecipClass == MAPI_BCC)
-            r.bcc << address;
-        else if (recipient.ulRecipClass == MAPI_TO)
-            r.to << address;
-    }
-    r.attachments = attachments;
-    return r;
-}
-
 // The copies of one mail, in a folder of their own; gone again unless the mail is handed over.
 class HandOff {
 public:
@@ -138,18 +118,14 @@ public:
         folder_->removeIfEmpty();
     }
 
-    bool add(const MapiFileDesc &file)
+    bool add(const QByteArray &source)
     {
-        if (!file.lpszPathName)
-            return false;
-        const QByteArray source = *file.lpszPathName;
-        QByteArray name = file.lpszFileName ? QFile::encodeName(*file.lpszFileName) : QByteArray();
-        name = name.mid(name.lastIndexOf('/') + 1);
+        const QByteArray name = source.mid(source.lastIndexOf('/') + 1);
         if (name.isEmpty() || name == "." || name == "..")
-            name = source.mid(source.lastIndexOf('/') + 1);
+            return false;
         if (!folder_ && !(folder_ = makeFolder()))
             return false;
-        if (name.isEmpty() || names_.contains(name) || !folder_->copyInto(source, name))
+        if (names_.contains(name) || !folder_->copyInto(source, name))
             return false;
         names_ << name;
         paths_ << folder_->path() + '/' + name;
@@ -202,6 +178,7 @@ enum class Route {
     KMailOptions,       ///< --subject and the like, --attach with file addresses
     BalsaOptions,       ///< a mailto: address, --attach= with each file's address
     MuttOptions,        ///< -s, -a files, "--", then the To addresses
+    MailtoAlone,        ///< a mailto: address without the attachments, which the program cannot take
 };
 
 struct MailRoute {
@@ -215,12 +192,15 @@ struct MailRoute {
 constexpr MailRoute MailRoutes[] = {
     {"thunderbird thunderbird-esr betterbird icedove", Route::ThunderbirdCompose, "Thunderbird 153.9esr"},
     {"evolution", Route::MailtoAttach, "Evolution 3.46.4"},
-    {"geary", Route::MailtoAttach, "not measured: Geary 43.0 showed no composer with no server to reach"},
+    {"geary", Route::MailtoAttach,
+     "not measured: Geary 43.0 stops at an account set-up that asks its servers"},
     {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
     {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
-    {"kmail", Route::KMailOptions, "not measured: KMail 22.12.3's options as documented"},
-    {"balsa", Route::BalsaOptions, "Balsa 2.6.4 (its compose window only)"},
+    {"kmail", Route::KMailOptions, "KMail 22.12.3"},
+    {"balsa", Route::BalsaOptions,
+     "Balsa 2.6.4, running; started by the command it crashes, whatever it is given"},
     {"mutt neomutt", Route::MuttOptions, "Mutt 2.2.12, NeoMutt 20220429"},
+    {"aerc", Route::MailtoAlone, "aerc 0.14.0: its manual's mailto: fields and options name no attachment"},
 };
 
 // The route of the mail program a command starts, by the program's file name.
@@ -265,6 +245,8 @@ QList<QByteArray> routeWords(Route route, const ComposeRequest &request)
         return words;
     case Route::MuttOptions:
         return muttWords(request);
+    case Route::MailtoAlone:
+        return {mailtoUrl(request, Attach::No)};
     }
     return words;
 }
@@ -283,8 +265,14 @@ QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest
     return entry.terminal ? inTerminal(command) : command;
 }
 
-unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long flags)
+bool takesAttachments(const DesktopEntry &entry)
 {
+    return routeOf(expandExecWithoutUrls(entry)) != Route::MailtoAlone;
+}
+
+MailHandOff SimpleMapi::SendMail(const MapiMessage &message)
+{
+    using Outcome = MailHandOff::Outcome;
     if (!decided_) {
         decided_ = true;
         const QByteArray id = defaultSchemeHandler("mailto");
@@ -292,36 +280,41 @@ unsigned long SimpleMapi::SendMail(const MapiMessage &message, unsigned long fla
             mailProgram_ = findDesktopEntry(id).value_or(DesktopEntry{id, {}, {}, {}, {}, false});
     }
     if (!mailProgram_)
-        return MAPI_E_USER_ABORT;
-    // A mail program here only ever opens a message for the user to complete.
-    if (!(flags & MAPI_DIALOG))
-        return MAPI_E_FAILURE;
+        return {Outcome::Declined, {}};
 
     HandOff handOff;
-    for (const MapiFileDesc &file : message.files)
+    for (const QByteArray &file : message.attachments)
         if (!handOff.add(file))
-            return MAPI_E_FAILURE;
+            return {Outcome::Failed, {}};
     // a declared program that is not there is no mail program, whichever way it would be started
     const QList<QByteArray> program = expandExecWithoutUrls(*mailProgram_);
     if (program.isEmpty() || findProgram(program[0]).isEmpty())
-        return MAPI_E_FAILURE;
-    const QList<QByteArray> command = composeCommand(*mailProgram_, requestFor(message, handOff.paths()));
+        return {Outcome::Failed, {}};
+    MapiMessage withCopies = message;
+    withCopies.attachments = handOff.paths();
+    const QList<QByteArray> command = composeCommand(*mailProgram_, withCopies);
     if (findProgram(command[0]).isEmpty())
-        return MAPI_E_FAILURE; // a terminal program and no terminal
-    const LaunchOutcome outcome = launch(command[0], command.mid(1), HandOffWait);
+        return {Outcome::Failed, {}}; // a terminal program and no terminal
+    const LaunchOutcome launched = launch(command[0], command.mid(1), HandOffWait);
     // once started, the mail program may read the copies at any time, whatever its launcher says
-    if (outcome.kind != LaunchOutcome::NotStarted)
+    if (launched.kind != LaunchOutcome::NotStarted)
         handOff.keep();
-    switch (outcome.kind) {
+    MailHandOff result;
+    switch (launched.kind) {
     case LaunchOutcome::Running:
-        return SUCCESS_SUCCESS;
+        result.outcome = Outcome::HandedOver;
+        break;
     case LaunchOutcome::Ended:
-        return outcome.exitCode == 0 ? SUCCESS_SUCCESS : MAPI_E_USER_ABORT;
+        result.outcome = launched.exitCode == 0 ? Outcome::HandedOver : Outcome::Declined;
+        break;
     case LaunchOutcome::NotStarted:
     case LaunchOutcome::Crashed:
         break;
     }
-    return MAPI_E_FAILURE;
+    // the copies stay where they are, for the user to attach by hand
+    if (result.outcome == Outcome::HandedOver && !takesAttachments(*mailProgram_))
+        result.notAttached = handOff.paths();
+    return result;
 }
 
 } // namespace quiltora

@@ -59,6 +59,8 @@ private slots:
         QTest::newRow("NeoMutt: subject, attachment and the end of the options")
             << Words{"neomutt", "%u"} << boardMail(copy)
             << Words{"neomutt", "-s", "(添付画像あり)", "-a", copy, "--"};
+        QTest::newRow("aerc: the address alone, as it takes no attachment")
+            << Words{"aerc", "%u"} << boardMail(copy) << Words{"aerc", "mailto:?subject=" + subject};
         QTest::newRow("started through env")
             << Words{"env", "GDK_BACKEND=x11", "thunderbird", "%u"} << boardMail(copy)
             << Words{"env", "GDK_BACKEND=x11", "thunderbird", "-compose",

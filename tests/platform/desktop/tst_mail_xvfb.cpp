@@ -18,7 +18,7 @@ using quiltora::test::writeFile;
 
 namespace {
 
-const unsigned long dialogFlags = MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG;
+using Outcome = MailHandOff::Outcome;
 
 bool setAge(const QString &path, qint64 seconds)
 {
@@ -72,10 +72,10 @@ class TestMailXvfb : public QObject {
 
     // A fresh mail system each time, as a program just started has: it decides anew whether and
     // which mail program is declared.
-    unsigned long send(const QString &attachment, unsigned long flags = dialogFlags)
+    Outcome send(const QString &attachment)
     {
         SimpleMapi mapi;
-        return mapi.SendMail(boardMailMessage(QFile::encodeName(attachment)), flags);
+        return mapi.SendMail(boardMailMessage(QFile::encodeName(attachment))).outcome;
     }
 
     // The copies of the mails handed over, in their folders: "folder/name" each.
@@ -114,7 +114,7 @@ private slots:
         const QByteArray picture = pictureBytes(1);
         const QString attachment = source("202401020304.jpg", picture);
 
-        QCOMPARE(send(attachment), SUCCESS_SUCCESS);
+        QCOMPARE(send(attachment), Outcome::HandedOver);
 
         const auto fields = mailtoFields(readFile(log + "/url"));
         QCOMPARE(fields.value(""), QString());
@@ -139,9 +139,9 @@ private slots:
     void twoMailsOfOneMinuteKeepTheirNames()
     {
         const QByteArray first = pictureBytes(1), second = pictureBytes(2);
-        QCOMPARE(send(source("202401020304.jpg", first)), SUCCESS_SUCCESS);
+        QCOMPARE(send(source("202401020304.jpg", first)), Outcome::HandedOver);
         QCOMPARE(readFile(log + "/received"), first);
-        QCOMPARE(send(source("202401020304.jpg", second)), SUCCESS_SUCCESS);
+        QCOMPARE(send(source("202401020304.jpg", second)), Outcome::HandedOver);
         QCOMPARE(readFile(log + "/received"), second);
 
         const QStringList made = copies();
@@ -173,7 +173,7 @@ private slots:
                 setAge(handOff() + "/202001010000.jpg", 9 * 24 * 3600));
         QVERIFY(setAge(handOff() + "/mail-link33", 9 * 24 * 3600));
 
-        QCOMPARE(send(source("202401020305.jpg", pictureBytes(3))), SUCCESS_SUCCESS);
+        QCOMPARE(send(source("202401020305.jpg", pictureBytes(3))), Outcome::HandedOver);
 
         QVERIFY(!QFileInfo::exists(old) && !QFileInfo::exists(QFileInfo(old).path()));
         for (const QString &kept : {fresh, handOff() + "/kept", handOff() + "/202001010000.jpg",
@@ -218,7 +218,7 @@ private slots:
         }
         const QStringList before = QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-        QCOMPARE(send(source("202401020304.jpg", pictureBytes(7))), MAPI_E_FAILURE);
+        QCOMPARE(send(source("202401020304.jpg", pictureBytes(7))), Outcome::Failed);
 
         QVERIFY(!QFileInfo::exists(log + "/url"));
         QCOMPARE(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -234,7 +234,6 @@ private slots:
         QTest::newRow("mail program gives up where xdg-email would not tell")
             << "xdg-email hides the exit" << true;
         QTest::newRow("entry's TryExec program is not installed") << "try exec missing" << false;
-        QTest::newRow("without the dialog flag") << "no dialog" << false;
         QTest::newRow("attachment missing") << "missing attachment" << false;
         QTest::newRow("attachment is a pipe") << "pipe" << false;
         QTest::newRow("hand-off folder cannot be made") << "cache is a file" << false;
@@ -246,7 +245,6 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, mailerRuns);
         QString attachment = source("202401020304.jpg", pictureBytes(4));
-        unsigned long flags = dialogFlags;
         const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
         const QByteArray path = qgetenv("PATH");
         const auto restore = qScopeGuard([&] {
@@ -270,8 +268,6 @@ private slots:
             QVERIFY(writeFile(
                 entry, "[Desktop Entry]\nType=Application\nName=R\nTryExec=/opt/gone/mailer\nExec=" + mailer +
                            " %u\n"));
-        } else if (fault == "no dialog") {
-            flags = MAPI_LOGON_UI | MAPI_NEW_SESSION;
         } else if (fault == "missing attachment") {
             attachment += ".gone";
         } else if (fault == "pipe") {
@@ -287,13 +283,13 @@ private slots:
             QVERIFY(QFile::remove(desktop->path() + "/data/applications/quiltora-test-mailto.desktop"));
         }
 
-        const unsigned long result = send(attachment, flags);
+        const Outcome result = send(attachment);
 
-        QVERIFY2(result != SUCCESS_SUCCESS, qPrintable(QString::number(result)));
+        QVERIFY(result != Outcome::HandedOver);
         // (xdg-mime itself names no program whose command is missing)
         if (fault != "mailer exits 3" && fault != "xdg-email hides the exit" && fault != "missing program" &&
             fault != "missing entry")
-            QCOMPARE(result, MAPI_E_FAILURE);
+            QCOMPARE(result, Outcome::Failed);
         QCOMPARE(QFileInfo::exists(log + "/url"), mailerRuns);
         if (!mailerRuns)
             QCOMPARE(copies(), QStringList());
@@ -308,18 +304,24 @@ private slots:
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QByteArray>("words");
         QTest::addColumn<bool>("inTerminal");
+        QTest::addColumn<bool>("attached");
         QTest::newRow("KMail: the entry's name as the window title, the subject kept")
             << QByteArray("kmail") << QByteArray("Name=KMail\nExec=@ -qwindowtitle %c %u\n")
-            << QByteArray("-qwindowtitle|KMail|--subject|(添付画像あり)|--attach|file://<copy>") << false;
+            << QByteArray("-qwindowtitle|KMail|--subject|(添付画像あり)|--attach|file://<copy>") << false
+            << true;
         QTest::newRow("Sylpheed: the picture as an option, not attach=")
             << QByteArray("sylpheed") << QByteArray("Name=Sylpheed\nExec=@ %u\nTerminal=false\n")
             << QByteArray(
                    "--compose|mailto:?subject=%28%E6%B7%BB%E4%BB%98%E7%94%BB%E5%83%8F%E3%81%82%E3%82%8A%29|"
                    "--attach|<copy>")
-            << false;
+            << false << true;
         QTest::newRow("NeoMutt: in a terminal, with its options")
             << QByteArray("neomutt") << QByteArray("Name=neomutt\nExec=@ %u\nTerminal=true\n")
-            << QByteArray("-s|(添付画像あり)|-a|<copy>|--") << true;
+            << QByteArray("-s|(添付画像あり)|-a|<copy>|--") << true << true;
+        QTest::newRow("aerc: in a terminal, the address alone, the copy kept for the user")
+            << QByteArray("aerc") << QByteArray("Name=aerc\nExec=@ %u\nTerminal=true\n")
+            << QByteArray("mailto:?subject=%28%E6%B7%BB%E4%BB%98%E7%94%BB%E5%83%8F%E3%81%82%E3%82%8A%29")
+            << true << false;
     }
     void knownProgramsAsTheirEntriesStartThem()
     {
@@ -327,6 +329,7 @@ private slots:
         QFETCH(QByteArray, entry);
         QFETCH(QByteArray, words);
         QFETCH(bool, inTerminal);
+        QFETCH(bool, attached);
         const QString bin = desktop->path() + "/bin";
         const QString programPath = bin + "/" + QString::fromLatin1(program);
         const QByteArray path = qgetenv("PATH");
@@ -347,10 +350,15 @@ private slots:
                           "[Desktop Entry]\nType=Application\n" +
                               QByteArray(entry).replace('@', QFile::encodeName(programPath))));
 
-        QCOMPARE(send(source("202401020304.jpg", pictureBytes(9))), SUCCESS_SUCCESS);
+        SimpleMapi mapi;
+        const QString attachment = source("202401020304.jpg", pictureBytes(9));
+        const MailHandOff sent = mapi.SendMail(boardMailMessage(QFile::encodeName(attachment)));
+        QCOMPARE(sent.outcome, Outcome::HandedOver);
 
         QCOMPARE(copies().size(), 1);
         const QByteArray copy = QFile::encodeName(handOff() + "/" + copies()[0]);
+        QCOMPARE(sent.notAttached, attached ? QList<QByteArray>() : QList<QByteArray>{copy});
+        QCOMPARE(readFile(QFile::decodeName(copy)), pictureBytes(9));
         QCOMPARE(QString::fromUtf8(readFile(log + "/" + program)),
                  QString::fromUtf8(QByteArray(words).replace("<copy>", copy) + "|"));
         if (inTerminal)
@@ -367,16 +375,16 @@ private slots:
         const QString attachment = source("202401020304.jpg", pictureBytes(5));
         SimpleMapi mapi;
         const MapiMessage message = boardMailMessage(QFile::encodeName(attachment));
-        QCOMPARE(mapi.SendMail(message, dialogFlags), MAPI_E_USER_ABORT);
+        QCOMPARE(mapi.SendMail(message).outcome, Outcome::Declined);
         QVERIFY(!QFileInfo::exists(handOff()));
 
         // a mail program set up while the program runs counts from its next start
         desktop->registerHandler("mailto", RecordingMailer);
-        QCOMPARE(mapi.SendMail(message, dialogFlags), MAPI_E_USER_ABORT);
+        QCOMPARE(mapi.SendMail(message).outcome, Outcome::Declined);
         QVERIFY(!QFileInfo::exists(log + "/url"));
 
         SimpleMapi nextRun;
-        QCOMPARE(nextRun.SendMail(message, dialogFlags), SUCCESS_SUCCESS);
+        QCOMPARE(nextRun.SendMail(message).outcome, Outcome::HandedOver);
         QVERIFY(QFileInfo::exists(log + "/url"));
     }
 
@@ -386,7 +394,7 @@ private slots:
         QVERIFY(writeFile(log + "/stay", ""));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(send(source("202401020304.jpg", pictureBytes(8))), SUCCESS_SUCCESS);
+        QCOMPARE(send(source("202401020304.jpg", pictureBytes(8))), Outcome::HandedOver);
         QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QTRY_VERIFY(QFileInfo::exists(log + "/url"));
         QVERIFY(QFile::remove(log + "/stay")); // lets it go
@@ -403,7 +411,7 @@ private slots:
         bool inside = true;
         QTimer::singleShot(0, &edit, [&] { eventsRanMeanwhile = inside; });
 
-        QCOMPARE(send(source("202401020304.jpg", pictureBytes(6))), SUCCESS_SUCCESS);
+        QCOMPARE(send(source("202401020304.jpg", pictureBytes(6))), Outcome::HandedOver);
         inside = false;
 
         QVERIFY(eventsRanMeanwhile);
