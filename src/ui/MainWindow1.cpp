@@ -444,7 +444,7 @@ void TMainForm1::SpeedButton4Click(QObject *)
     picture.write(surface, 80);
     if (Mapi.SendMail(boardMailMessage(picture.path()), MAPI_LOGON_UI | MAPI_NEW_SESSION | MAPI_DIALOG) !=
         SUCCESS_SUCCESS) {
-        MessageBeep(0);
+        MessageBeep();
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
     }
     picture.remove();
