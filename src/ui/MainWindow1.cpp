@@ -272,20 +272,20 @@ void TMainForm1::buildFromDescription()
     SavePictureDialog1.DefaultExt = QStringLiteral("jpg");
 }
 
-// Every event runs its handler the same way: the handler as a member of this form.
+// Every control's event runs its handler the same way: a member of this form, through the one guard.
 void TMainForm1::wireEvents()
 {
     for (TSpeedButton *button : ArrangementButtons)
-        button->OnClick = std::bind_front(&TMainForm1::SpeedButton10Click, this);
-    SpeedButton5->OnClick = std::bind_front(&TMainForm1::SpeedButton5Click, this);
-    SpeedButton2->OnClick = std::bind_front(&TMainForm1::SpeedButton2Click, this);
-    SpeedButton1->OnClick = std::bind_front(&TMainForm1::SpeedButton1Click, this);
-    SpeedButton0->OnClick = std::bind_front(&TMainForm1::SpeedButton0Click, this);
-    SpeedButton4->OnClick = std::bind_front(&TMainForm1::SpeedButton4Click, this);
-    SpeedButton99->OnClick = std::bind_front(&TMainForm1::SpeedButton99Click, this);
-    Panel0->OnResize = std::bind_front(&TMainForm1::Panel0Resize, this);
+        connectHandler(button, &TSpeedButton::Click, this, &TMainForm1::SpeedButton10Click);
+    connectHandler(SpeedButton5, &TSpeedButton::Click, this, &TMainForm1::SpeedButton5Click);
+    connectHandler(SpeedButton2, &TSpeedButton::Click, this, &TMainForm1::SpeedButton2Click);
+    connectHandler(SpeedButton1, &TSpeedButton::Click, this, &TMainForm1::SpeedButton1Click);
+    connectHandler(SpeedButton0, &TSpeedButton::Click, this, &TMainForm1::SpeedButton0Click);
+    connectHandler(SpeedButton4, &TSpeedButton::Click, this, &TMainForm1::SpeedButton4Click);
+    connectHandler(SpeedButton99, &TSpeedButton::Click, this, &TMainForm1::SpeedButton99Click);
+    connectHandler(Panel0, &TPanel::Resize, this, &TMainForm1::Panel0Resize);
     for (TImage *picture : Images)
-        picture->OnMouseMove = std::bind_front(&TMainForm1::ImageMouseMove, this);
+        connectHandler(picture, &TImage::MouseMove, this, &TMainForm1::ImageMouseMove);
 }
 
 void TMainForm1::ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
@@ -342,9 +342,9 @@ void TMainForm1::Panel0Resize(QObject *)
         MainForm1->SetClientHeight(client.height());
 }
 
-void TMainForm1::WMDropFiles(const HDROP &drop)
+void TMainForm1::WMDropFiles(const QStringList &files)
 {
-    const QString dropped = DragQueryFile(drop, 0);
+    const QString dropped = files.value(0);
     // Layout files keep paths in Shift-JIS, so a name it cannot hold is refused here.
     const auto path = cutToShiftJisBytes(dropped, DroppedPathMaxBytes);
     if (!path)
@@ -444,7 +444,7 @@ void TMainForm1::SpeedButton4Click(QObject *)
     picture.write(surface, 80);
     const MailHandOff sent = Mapi.SendMail(boardMailMessage(picture.path()));
     if (sent.outcome != MailHandOff::Outcome::HandedOver) {
-        MessageBeep(0);
+        MessageBeep();
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
     } else if (!sent.notAttached.isEmpty()) {
         ShowMessage(attachByHandText(sent.notAttached));

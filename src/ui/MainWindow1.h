@@ -106,7 +106,7 @@ signals:
     void BoardSettled();
 
 protected:
-    void WMDropFiles(const HDROP &drop) override;
+    void WMDropFiles(const QStringList &files) override;
 
 private:
     void buildFromDescription();

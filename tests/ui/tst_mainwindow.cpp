@@ -217,10 +217,7 @@ private slots:
             return r;
         }();
         for (TSpeedButton *b : form.ArrangementButtons)
-            b->OnClick = [&](QObject *sender) {
-                ++runs;
-                form.SpeedButton10Click(sender);
-            };
+            connect(b, &TSpeedButton::Click, this, [&] { ++runs; });
 
         // Pressing the button that is down keeps it down and runs the handler again.
         press(form.SpeedButton10);
@@ -243,10 +240,9 @@ private slots:
         QCOMPARE(downStates(form), (QList<bool>{false, false, false, true}));
 
         // Command buttons spring back.
-        int commandRuns = 0;
-        form.SpeedButton5->OnClick = [&](QObject *) { ++commandRuns; };
+        QSignalSpy commandRuns(form.SpeedButton5, &TSpeedButton::Click);
         press(form.SpeedButton5);
-        QCOMPARE(commandRuns, 1);
+        QCOMPARE(commandRuns.size(), 1);
         QVERIFY(!form.SpeedButton5->isChecked());
     }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quiltora {
@@ -34,7 +35,7 @@ public:
     int Start(const QString &title, const std::function<void()> &createForms);
 
     /// Runs a handler; a failure escaping it ends it and is shown in the failure box. Every handler
-    /// is started through here, so no exception ever unwinds through Qt's own frames.
+    /// is started through here (connectHandler), so no exception ever unwinds through Qt's own frames.
     static void invokeHandler(const std::function<void()> &handler) noexcept;
 
     /// Shows the failure in flight (call from a catch block).
@@ -48,5 +49,25 @@ private:
     QString title_;
     std::vector<std::unique_ptr<QWidget>> forms_;
 };
+
+/// Connects a control's signal to a handler: on every emission the handler runs inside
+/// Application::invokeHandler, given the control as its sender and then the signal's arguments. The
+/// connection ends with the control or with context.
+template <class Control, class SignalOwner, class... Args, class Handler>
+QMetaObject::Connection connectHandler(Control *control, void (SignalOwner::*signal)(Args...),
+                                       QObject *context, Handler handler)
+{
+    return QObject::connect(control, signal, context, [control, handler = std::move(handler)](Args... args) {
+        Application::invokeHandler([&] { handler(static_cast<QObject *>(control), args...); });
+    });
+}
+
+/// The same for a handler that is a member of a form, as `SpeedButton5Click` is of the main window.
+template <class Control, class SignalOwner, class... Args, class Form, class... HandlerArgs>
+QMetaObject::Connection connectHandler(Control *control, void (SignalOwner::*signal)(Args...), Form *form,
+                                       void (Form::*handler)(QObject *sender, HandlerArgs...))
+{
+    return connectHandler(control, signal, form, std::bind_front(handler, form));
+}
 
 } // namespace quiltora

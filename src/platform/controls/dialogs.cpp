@@ -193,7 +193,7 @@ void showFailureBox(const QString &text)
     dialogs().showBox({BoxKind::Failure, applicationTitle(), text, {QString::fromUtf16(texts::Ok)}, 0, 0});
 }
 
-void MessageBeep(unsigned int)
+void MessageBeep()
 {
     dialogs().beep();
 }

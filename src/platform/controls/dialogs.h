@@ -49,8 +49,8 @@ void installDialogs(Dialogs *replacement);
 void ShowMessage(const QString &text);
 /// The failure box: the application's title, an error icon, one button "OK".
 void showFailureBox(const QString &text);
-/// The system's default beep; the type is accepted for its callers' sake.
-void MessageBeep(unsigned int type);
+/// The system's default beep.
+void MessageBeep();
 /// The one question asked before a file is replaced: true for Yes.
 bool confirmReplace(const QString &text);
 

@@ -122,7 +122,7 @@ void TForm::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = draggedUrls(event->mimeData());
     // A list too long for the transfer arrives empty: the one read as the drag entered stands for it.
-    const std::optional<HDROP> drop =
+    const std::optional<QStringList> drop =
         urls.isEmpty() ? std::exchange(dragged_, std::nullopt) : localFilesOf(urls);
     dragged_.reset();
     if (!takeAsCopy(event, drop.has_value()))

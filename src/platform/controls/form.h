@@ -28,8 +28,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    /// Files dropped on the window.
-    virtual void WMDropFiles(const HDROP &) {}
+    /// Files dropped on the window: their full paths, in the order given.
+    virtual void WMDropFiles(const QStringList &) {}
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -52,7 +52,7 @@ private:
     };
     // The files of the drag under way, read once as it enters: a long list is not fetched from
     // the source again at every move, and a drop whose own list fails to arrive still has it.
-    std::optional<HDROP> dragged_;
+    std::optional<QStringList> dragged_;
     std::vector<QWidget *> bottomDocked_;
     std::vector<QWidget *> leftDocked_;
     std::vector<Anchor> anchored_;

@@ -1,7 +1,5 @@
 #include "platform/controls/widgets.h"
 
-#include "platform/controls/application.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -56,9 +54,9 @@ void TPanel::resizeTo(QSize size)
 {
     const QSize before = this->size();
     resize(size);
-    // Size-changed handlers run at once, also while the window is not yet shown.
-    if (this->size() != before && OnResize)
-        Application::invokeHandler([&] { OnResize(this); });
+    // Reported at once, also while the window is not yet shown.
+    if (this->size() != before)
+        emit Resize();
 }
 
 void TPanel::paintEvent(QPaintEvent *)
@@ -82,9 +80,7 @@ TSpeedButton::TSpeedButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    // The handler is called from here rather than from a signal, so a failure in it never passes
-    // through Qt's signal machinery.
-    connect(this, &QAbstractButton::clicked, this, &TSpeedButton::clickedInside);
+    connect(this, &QAbstractButton::clicked, this, &TSpeedButton::Click);
 }
 
 void TSpeedButton::SetGroupIndex(int index)
@@ -99,12 +95,6 @@ void TSpeedButton::SetGlyph(const QImage &glyph)
 {
     glyph_ = glyph;
     update();
-}
-
-void TSpeedButton::clickedInside()
-{
-    if (OnClick)
-        Application::invokeHandler([&] { OnClick(this); });
 }
 
 void TSpeedButton::paintEvent(QPaintEvent *)
@@ -252,11 +242,20 @@ void TShadowLabel::setShown(bool shown)
     updateDrawn();
 }
 
-void TShadowLabel::followPicture(QWidget *picture)
+void TShadowLabel::followPicture(TImage *picture)
 {
     picture_ = picture;
     picture->installEventFilter(this);
     updateDrawn();
+}
+
+void TShadowLabel::mousePressEvent(QMouseEvent *event)
+{
+    // The caption is part of its slot: a press on it is a press on the picture beneath.
+    if (picture_)
+        picture_->pressedAt(picture_->mapFrom(parentWidget(), mapToParent(event->position().toPoint())),
+                            event->button(), event->modifiers());
+    QWidget::mousePressEvent(event);
 }
 
 bool TShadowLabel::eventFilter(QObject *watched, QEvent *event)
@@ -343,8 +342,19 @@ void TImage::mouseMoveEvent(QMouseEvent *event)
 
 void TImage::pointerMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
-    if (OnMouseMove)
-        Application::invokeHandler([&] { OnMouseMove(this, buttons, modifiers, pos.x(), pos.y()); });
+    emit MouseMove(buttons, modifiers, pos.x(), pos.y());
+}
+
+void TImage::mousePressEvent(QMouseEvent *event)
+{
+    pressedAt(event->position().toPoint(), event->button(), event->modifiers());
+    // left unaccepted, as before the press was reported: it goes on to the board as it did
+    QWidget::mousePressEvent(event);
+}
+
+void TImage::pressedAt(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    emit MouseDown(button, modifiers, pos.x(), pos.y());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,30 +10,30 @@
 #include <QColor>
 #include <QFont>
 #include <QWidget>
-#include <functional>
 
 namespace quiltora {
-
-using TNotifyEvent = std::function<void(QObject *sender)>;
 
 /// The face every control of the forms uses; a Japanese Gothic face stands in where it is missing.
 inline constexpr char16_t DefaultFontFace[] = u"ＭＳ Ｐゴシック";
 QFont uiFont(int pixelSize, bool bold = false);
 
-/// A panel: a child window with an optional one-pixel raised edge. Its size-changed handler runs
-/// at once whenever its size changes, as the forms rely on that to follow the board.
+/// A panel: a child window with an optional one-pixel raised edge. It reports Resize at once
+/// whenever its size changes, as the forms rely on that to follow the board.
 class TPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TPanel(QWidget *parent, QColor color, bool raisedEdge);
-    /// The way to size a panel: its size-changed handler runs at once, also while its window is
-    /// not shown yet (Qt's own resize would hold the event back until then).
+    /// The way to size a panel: Resize is reported at once, also while its window is not shown
+    /// yet (Qt's own resize would hold the event back until then).
     void SetWidth(int width) { resizeTo({width, height()}); }
     void SetHeight(int height) { resizeTo({width(), height}); }
 
-    TNotifyEvent OnResize;
     /// What the panel is to a screen reader: a plain pane unless its form says otherwise.
     QAccessible::Role AccessibleRole = QAccessible::Pane;
+
+signals:
+    /// The panel's size changed.
+    void Resize();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -47,7 +47,7 @@ private:
 /// Push button with a raised face that springs back, or latches when it belongs to a group:
 /// exactly one button of a group is down, which is the button's checked state. The latching
 /// buttons of one parent form one group. Putting one down by program (setChecked(true)) releases the others
-/// of its group and runs no handler; pressing the one that is down leaves it down and runs its handler again.
+/// of its group and reports nothing; pressing the one that is down leaves it down and reports Click again.
 class TSpeedButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -59,16 +59,16 @@ public:
     void SetGlyph(const QImage &glyph);
     const QImage &Glyph() const { return glyph_; }
 
-    TNotifyEvent OnClick;
-
     QSize sizeHint() const override { return size(); }
+
+signals:
+    /// The button was pressed and released over it.
+    void Click();
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void clickedInside();
-
     int groupIndex_ = 0;
     QImage glyph_;
 };
@@ -126,6 +126,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+class TImage;
+
 /// A right-justified label with a drop shadow; it sizes itself to its text and keeps its right
 /// edge when the text changes, growing or shrinking towards the left.
 class TShadowLabel : public QWidget {
@@ -141,8 +143,9 @@ public:
     /// hidden slot's caption never lies over another slot; it keeps its shown state meanwhile.
     bool isShown() const { return shown_; }
     void setShown(bool shown);
-    /// The picture whose visibility the caption's drawing follows.
-    void followPicture(QWidget *picture);
+    /// The picture whose visibility the caption's drawing follows. The caption takes the pointer's
+    /// motion over its own box, but a mouse press on it is the picture's: the picture reports it.
+    void followPicture(TImage *picture);
 
     QColor FontColor = Qt::white;
     QColor ShadowColor = QColor(128, 128, 128);
@@ -150,6 +153,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -157,11 +161,11 @@ private:
     void updateDrawn();
     QString caption_;
     bool shown_ = false;
-    QWidget *picture_ = nullptr;
+    TImage *picture_ = nullptr;
 };
 
 /// Draws its picture stretched to its bounds without smoothing; shows its hint as tooltip and
-/// reports pointer motion, with or without a mouse button held.
+/// reports pointer motion, with or without a mouse button held, and mouse presses.
 class TImage : public QWidget {
     Q_OBJECT
 public:
@@ -177,15 +181,23 @@ public:
     /// description is EmptyDescription.
     void SetHint(const QString &hint);
     QString EmptyDescription;
-    std::function<void(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
 
     /// The pointer moved over the picture to pos, whatever buttons or keys are held: by itself, or
     /// dragging something (the window reports the motion of a drag).
     void pointerMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    /// A mouse button went down over the picture at pos, or over its caption.
+    void pressedAt(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+signals:
+    /// The pointer moved over the picture to (x, y), with the buttons and keys held.
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    /// A mouse button went down over the picture (or over its caption) at (x, y).
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseMoveEvent(QMouseEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
 
 private:
     Picture picture_;

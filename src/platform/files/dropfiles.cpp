@@ -10,20 +10,15 @@ QList<QUrl> draggedUrls(const QMimeData *data)
     return data && data->hasUrls() ? data->urls() : QList<QUrl>{};
 }
 
-std::optional<HDROP> localFilesOf(const QList<QUrl> &urls)
+std::optional<QStringList> localFilesOf(const QList<QUrl> &urls)
 {
     if (urls.isEmpty() || !urls.constFirst().isLocalFile())
         return std::nullopt;
-    HDROP drop;
+    QStringList files;
     for (const QUrl &url : urls)
         if (url.isLocalFile())
-            drop.files << url.toLocalFile();
-    return drop;
-}
-
-QString DragQueryFile(const HDROP &drop, int index)
-{
-    return drop.files.value(index);
+            files << url.toLocalFile();
+    return files;
 }
 
 } // namespace quiltora

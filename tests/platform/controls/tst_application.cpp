@@ -30,7 +30,7 @@ private slots:
         button.setGeometry(0, 0, 40, 20);
         int reachedAfterThrow = 0;
         int runs = 0;
-        button.OnClick = [&](QObject *) {
+        connectHandler(&button, &TSpeedButton::Click, &window, [&](QObject *) {
             ++runs;
             if (kind == 0)
                 throw Exception(QStringLiteral("ファイル /x を作成できません"));
@@ -38,7 +38,7 @@ private slots:
                 throw std::runtime_error("internal");
             throw 42;
             ++reachedAfterThrow;
-        };
+        });
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].kind, BoxKind::Failure);
@@ -50,6 +50,19 @@ private slots:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(runs, 2);
         QCOMPARE(dialogs.boxes.size(), 2);
+    }
+
+    void failureOfAHandlerRunByProgramIsShownWhereItRan()
+    {
+        // A panel sized by program reports at once, with no event under way to catch a failure.
+        test::ScriptedDialogs dialogs;
+        QWidget window;
+        TPanel panel(&window, Qt::white, false);
+        connectHandler(&panel, &TPanel::Resize, &window,
+                       [&](QObject *) { throw Exception(QStringLiteral("ファイル /x を作成できません")); });
+        panel.SetWidth(320);
+        QCOMPARE(dialogs.boxTexts(), QStringList{QStringLiteral("ファイル /x を作成できません.")});
+        QCOMPARE(panel.width(), 320);
     }
 
     void startUpFailureShowsTheBoxAndEndsWithZero()
