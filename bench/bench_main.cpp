@@ -10,6 +10,7 @@
 #include "platform/controls/application.h"
 #include "platform/pictures/jpegerrortrap.h"
 #include "platform/pictures/picture.h"
+#include "platform/pictures/picturereaders.h"
 #include "platform/text/texts.h"
 #include "support/boardfixture.h"
 #include "support/jpegfixture.h"
@@ -192,7 +193,7 @@ void dropToPainted(const QTemporaryDir &dir, const QString &name, QSize size, bo
         drop.push_back(timer.nsecsElapsed() / 1e6);
         if (form.Image1->GetPicture().decodedSize().isEmpty() || dialogs.boxes.size() > 0)
             qFatal("the photo was not drawn");
-        scale = jpegScaleEighths(size);
+        scale = pictureio::jpegScaleEighths(size, largestTileSide());
         bare.push_back(bareDecodeMs(bytes, scale));
     }
     std::printf("%-34s %8.1f ms  bare decode at %d/8 %6.1f ms  ratio %.2f  (%.1f MB file)\n",
@@ -205,7 +206,7 @@ double decodeCpuMs(const QString &path)
 {
     timespec start{}, end{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-    const QSize kept = Picture::loadJpeg(path).decodedSize();
+    const QSize kept = Picture::load(path, largestTileSide()).decodedSize();
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
     if (kept.isEmpty())
         qFatal("nothing was decoded");
@@ -488,16 +489,19 @@ int main(int argc, char **argv)
             const QStringList out = runChild({QStringLiteral("--layout"), layoutFile});
             painted.push_back(out.value(0).toDouble());
             peak = std::max(peak, out.value(1).toLong());
-            sequential.push_back(bareDecodesMs(files, jpegScaleEighths({6000, 4000}), false));
-            spread.push_back(bareDecodesMs(files, jpegScaleEighths({6000, 4000}), true));
+            sequential.push_back(
+                bareDecodesMs(files, pictureio::jpegScaleEighths({6000, 4000}, largestTileSide()), false));
+            spread.push_back(
+                bareDecodesMs(files, pictureio::jpegScaleEighths({6000, 4000}, largestTileSide()), true));
         }
         std::printf(
             "\nLayout of six 6000x4000 photos (%.1f MB each), chosen to painted (median of %d): %.1f ms\n"
             "  bare decodes at %d/8: %.1f ms one after another, %.1f ms over %u cores; ratio %.2f\n"
             "  peak memory %.1f MB\n",
-            files[0].size() / 1048576.0, Runs, median(painted), jpegScaleEighths({6000, 4000}),
-            median(sequential), median(spread), std::max(1u, std::thread::hardware_concurrency()),
-            median(painted) / median(spread), peak / 1024.0);
+            files[0].size() / 1048576.0, Runs, median(painted),
+            pictureio::jpegScaleEighths({6000, 4000}, largestTileSide()), median(sequential), median(spread),
+            std::max(1u, std::thread::hardware_concurrency()), median(painted) / median(spread),
+            peak / 1024.0);
     }
 
     // The same load from a share whose every read and status call takes 500 ms: how long at most

@@ -4,6 +4,7 @@
 // size is the header's (empty only for an empty file); a bitmap with a size draws at exactly the
 // size asked for.
 
+#include "board/arrangement.h"
 #include "check.h"
 #include "platform/pictures/picture.h"
 #include "platform/text/failure.h"
@@ -36,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString &path = scratch->write(QByteArrayView(data, qsizetype(size)));
     Picture picture;
     try {
-        picture = Picture::loadBitmap(path);
+        picture = Picture::load(path, largestTileSide());
     } catch (const Exception &e) {
         FUZZ_CHECK(readerMessage(e.message()));
         return 0;
     }
-    FUZZ_CHECK(picture.kind() == Picture::Kind::Bitmap);
+    FUZZ_CHECK(picture.kind() == pictureKindOf(path));
     FUZZ_CHECK(picture.isEmpty() == (size == 0));
     for (const QSize tile : {QSize(320, 240), QSize(240, 320)}) {
         const QImage image = picture.rendered(tile);

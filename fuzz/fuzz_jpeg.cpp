@@ -7,6 +7,7 @@
 // picture that decoded draws at exactly the size asked for; an orientation is always 1 to 8; a
 // decode reads no more scans than its bound allows.
 
+#include "board/arrangement.h"
 #include "check.h"
 #include "platform/pictures/picture.h"
 #include "platform/pictures/picturereaders.h"
@@ -47,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString &path = scratch->write(bytes);
     Picture picture;
     try {
-        picture = Picture::loadJpeg(path);
+        picture = Picture::load(path, largestTileSide());
     } catch (const Exception &e) {
         FUZZ_CHECK(readerMessage(e.message()));
         return 0;
     }
-    FUZZ_CHECK(picture.kind() == Picture::Kind::Jpeg);
+    FUZZ_CHECK(picture.kind() == pictureKindOf(path));
     if (size == 0) {
         FUZZ_CHECK(picture.isEmpty());
         return 0;
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the bound on work holds, with the scan it was reached in
     const pictureio::ReadOnlyFile file(path);
     const QSize stored = pictureio::readJpegHeader(file).stored;
-    const pictureio::JpegContent content = pictureio::decodeJpeg(file, jpegScaleEighths(stored), stored);
+    const pictureio::JpegContent content =
+        pictureio::decodeJpeg(file, pictureio::jpegScaleEighths(stored, largestTileSide()), stored);
     FUZZ_CHECK(content.scans <= pictureio::JpegMaxScans + 1);
     // the kept decode is as stored, so it lies either way round against the upright size
     const QSize kept = picture.decodedSize();

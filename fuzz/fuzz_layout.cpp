@@ -101,7 +101,7 @@ int expectedButton(const QByteArray &file)
     return 0;
 }
 
-std::optional<Picture::Kind> kindByExtension(const QString &path)
+const PictureKind *kindByExtension(const QString &path)
 {
     return pictureKindOf(path);
 }
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const Picture &picture = form.Images[std::size_t(k - 1)]->GetPicture();
         FUZZ_CHECK(!slot.captionShown() || !slot.captionText().isEmpty());
         if (slot.path().isEmpty()) {
-            FUZZ_CHECK(picture.kind() == Picture::Kind::Empty);
+            FUZZ_CHECK(!picture.kind());
             const std::optional<QByteArray> stored = profileRead(file, "SET", pathKey(k).toLatin1());
             lost += stored && !stored->isEmpty();
         } else {

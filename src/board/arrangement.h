@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -24,6 +25,15 @@ struct ArrangementGeometry {
 /// The four arrangements in the order of the left strip's buttons.
 const std::array<ArrangementGeometry, 4> &arrangements();
 const ArrangementGeometry &geometryOf(Arrangement arrangement);
+
+/// The longest side of a tile in any arrangement: the size a photo is kept at to draw in any tile.
+inline int largestTileSide()
+{
+    int side = 0;
+    for (const ArrangementGeometry &g : arrangements())
+        side = std::max({side, g.tile.width(), g.tile.height()});
+    return side;
+}
 
 /// The board lies at (32, 0) of the client area, which is the board plus a 32-pixel band each way.
 inline constexpr QPoint BoardOrigin{32, 0};

@@ -356,7 +356,8 @@ void TMainForm1::WMDropFiles(const QStringList &files)
     PendingRead read;
     read.k = k;
     read.command = NextCommand();
-    read.future = readPictureAway({*path, true, k != 0});
+    read.future =
+        readPictureAway({.path = *path, .coverSide = largestTileSide(), .time = true, .picture = k != 0});
     read.apply = [this, k, command = read.command, path = *path](const PictureRead &result) {
         if (!result.time)
             throw Exception(QString::fromUtf16(texts::DateConversionFailed));
@@ -424,7 +425,7 @@ void TMainForm1::SpeedButton0Click(QObject *)
         const LayoutFile::RestoredSlot values = layout.restoredValues(k, slotAt(k));
         read.command = command;
         if (!values.path.isEmpty())
-            read.future = readPictureAway({values.path});
+            read.future = readPictureAway({.path = values.path, .coverSide = largestTileSide()});
         read.apply = [this, k, command, values](const PictureRead &result) {
             SlotChanged(k, command);
             LayoutFile::restoreSlot(values, slotAt(k), result);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -77,6 +78,7 @@ public:
                 showPicture(watcher->result());
         });
         PictureReadRequest request{path};
+        request.coverSide = std::max(previewSize().width(), previewSize().height());
         request.regularFilesOnly = true;
         watcher->setFuture(readPictureAway(request));
     }
@@ -87,11 +89,14 @@ private:
         // A file that cannot be read shows no preview.
         if (read.failure || read.picture.isEmpty())
             return;
-        const QSize size = read.picture.size().scaled(width() - 4, height() - 4, Qt::KeepAspectRatio);
+        const QSize size = read.picture.size().scaled(previewSize(), Qt::KeepAspectRatio);
         const QImage image = read.picture.rendered(size);
         if (!image.isNull())
             setPixmap(QPixmap::fromImage(image));
     }
+
+    // the largest picture the pane draws, inside its frame
+    QSize previewSize() const { return size() - QSize(4, 4); }
 
     quint64 shown_ = 0;
 };

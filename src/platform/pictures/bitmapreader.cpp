@@ -105,10 +105,17 @@ private:
     qint64 end_ = 0;
 };
 
-// Whole steps per axis so that the kept pixels still reach a tile's side.
-qint64 reductionStep(qint64 length)
+// Whole steps per axis, no larger than the side over what a tile needs of it, so the kept pixels
+// never fall short of smallestCovering.
+struct Steps {
+    qint64 x = 1;
+    qint64 y = 1;
+};
+
+Steps reductionSteps(qint64 width, qint64 height, int coverSide)
 {
-    return std::max<qint64>(1, length / PictureCoverSide);
+    const QSize needed = smallestCovering(QSize(int(width), int(height)), coverSide);
+    return {width / needed.width(), height / needed.height()};
 }
 
 Format readFormat(const ReadOnlyFile &file, qint64 &dataOffset)
@@ -217,7 +224,7 @@ QRgb colourOf(const Format &f, quint32 pixel)
     }
 }
 
-void readUncompressed(const ReadOnlyFile &file, const Format &f, qint64 dataOffset, QImage &out)
+void readUncompressed(const ReadOnlyFile &file, const Format &f, qint64 dataOffset, Steps steps, QImage &out)
 {
     const qint64 stride = (f.width * f.bits + 31) / 32 * 4;
     const qint64 rowBytes = (f.width * f.bits + 7) / 8;
@@ -225,8 +232,8 @@ void readUncompressed(const ReadOnlyFile &file, const Format &f, qint64 dataOffs
     if (dataOffset + stride * (f.height - 1) + rowBytes > file.size())
         failCutShort();
 
-    const qint64 stepX = reductionStep(f.width);
-    const qint64 stepY = reductionStep(f.height);
+    const qint64 stepX = steps.x;
+    const qint64 stepY = steps.y;
     Stream in(file, dataOffset);
     const int rows = out.height();
     // kept rows in file order, so the file is only ever read forwards
@@ -260,13 +267,13 @@ void readUncompressed(const ReadOnlyFile &file, const Format &f, qint64 dataOffs
     }
 }
 
-void readRunLength(const ReadOnlyFile &file, const Format &f, qint64 dataOffset, QImage &out)
+void readRunLength(const ReadOnlyFile &file, const Format &f, qint64 dataOffset, Steps steps, QImage &out)
 {
     if (dataOffset >= file.size() || dataOffset + f.imageBytes > file.size())
         failCutShort();
 
-    const qint64 stepX = reductionStep(f.width);
-    const qint64 stepY = reductionStep(f.height);
+    const qint64 stepX = steps.x;
+    const qint64 stepY = steps.y;
     const auto keptLine = [&](qint64 r) -> QRgb * {
         const qint64 y = f.height - 1 - r;
         if (r >= f.height || y % stepY != 0)
@@ -319,26 +326,28 @@ void readRunLength(const ReadOnlyFile &file, const Format &f, qint64 dataOffset,
 
 } // namespace
 
-BitmapContent readBitmap(const ReadOnlyFile &file)
+ReaderResult readBitmap(const ReadOnlyFile &file, int coverSide)
 {
     if (file.size() < 14)
         failCutShort();
     qint64 dataOffset = 0;
     const Format f = readFormat(file, dataOffset);
 
-    const qint64 stepX = reductionStep(f.width);
-    const qint64 stepY = reductionStep(f.height);
-    QImage reduced(int((f.width + stepX - 1) / stepX), int((f.height + stepY - 1) / stepY),
+    const Steps steps = reductionSteps(f.width, f.height, coverSide);
+    QImage reduced(int((f.width + steps.x - 1) / steps.x), int((f.height + steps.y - 1) / steps.y),
                    QImage::Format_RGB32);
     if (reduced.isNull())
         failInvalid();
     // what run-length data skips over stays black
     reduced.fill(Qt::black);
     if (f.compression == Rle8 || f.compression == Rle4)
-        readRunLength(file, f, dataOffset, reduced);
+        readRunLength(file, f, dataOffset, steps, reduced);
     else
-        readUncompressed(file, f, dataOffset, reduced);
-    return {QSize(int(f.width), int(f.height)), reduced};
+        readUncompressed(file, f, dataOffset, steps, reduced);
+    ReaderResult result;
+    result.stored = QSize(int(f.width), int(f.height));
+    result.reduced = std::move(reduced);
+    return result;
 }
 
 } // namespace quiltora::pictureio

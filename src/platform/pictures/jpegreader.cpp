@@ -29,6 +29,9 @@ namespace {
 // libjpeg calls it.
 constexpr int NotJpegCode = 52;
 
+// No photo comes near this, and a decode reads its file to the end.
+constexpr qint64 MaxJpegFileMegabytes = 256;
+
 // Reads the file into libjpeg piece by piece, from where the decode stands: a picture file is
 // never held in memory whole. Past the end of the file, or once the work is cut off, libjpeg finds
 // the end-of-image marker, as libjpeg's own memory source gives it, and finishes as for a file cut
@@ -294,7 +297,41 @@ void checkJpegPixelCount(qint64 width, qint64 height, bool multiScan)
     throw Exception(QString::fromUtf16(texts::JpegError).arg(code));
 }
 
+DecodedContent decodeAtFirstDraw(const ReadOnlyFile &file, QSize stored, int coverSide)
+{
+    JpegContent content = decodeJpeg(file, jpegScaleEighths(stored, coverSide), stored);
+    return {std::move(content.image), content.damaged};
+}
+
 } // namespace
+
+int jpegScaleEighths(QSize stored, int coverSide)
+{
+    const QSize needed = smallestCovering(stored, coverSide);
+    // libjpeg rounds a scaled side up
+    const auto reaches = [](int side, int eighths, int neededSide) {
+        return (qint64(side) * eighths + 7) / 8 >= neededSide;
+    };
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        if (reaches(stored.width(), eighths, needed.width()) &&
+            reaches(stored.height(), eighths, needed.height()))
+            return eighths;
+    }
+    return 8;
+}
+
+ReaderResult readJpeg(const ReadOnlyFile &file, int)
+{
+    if (file.size() > MaxJpegFileMegabytes * 1024 * 1024)
+        throw Exception(QString::fromUtf16(texts::PictureFileTooLarge).arg(MaxJpegFileMegabytes));
+    const JpegHeader header = readJpegHeader(file);
+    ReaderResult result;
+    result.stored = header.stored;
+    result.orientation = header.orientation;
+    // the picture data waits for the first draw
+    result.decodeLater = decodeAtFirstDraw;
+    return result;
+}
 
 JpegHeader readJpegHeader(const ReadOnlyFile &file)
 {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,13 +18,6 @@
 #include <unistd.h>
 
 namespace quiltora {
-
-namespace {
-
-// No photo comes near this, and a decode reads its file to the end.
-constexpr qint64 MaxJpegFileMegabytes = 256;
-
-} // namespace
 
 namespace pictureio {
 
@@ -64,13 +58,16 @@ void checkPixelCount(qint64 width, qint64 height, qint64 maxMegapixels)
 } // namespace pictureio
 
 struct Picture::Data {
-    Kind kind = Kind::Empty;
+    const PictureKind *kind = nullptr;
     QSize size; // upright
     int orientation = 1;
-    std::optional<pictureio::ReadOnlyFile> jpegFile; // open until decoded
     QSize stored;
+    int coverSide = 0;
+    // for a picture decoded at its first draw: its decode and its file, open until then
+    pictureio::DecodeLater decodeLater = nullptr;
+    std::optional<pictureio::ReadOnlyFile> file;
 
-    // filled by the first draw of a JPEG; a bitmap has it from the start
+    // filled by the first draw of a picture decoded late; the others have it from the start
     bool decoded = false;
     bool damaged = false;
     QImage source;
@@ -82,61 +79,44 @@ Picture::Picture() = default;
 
 Picture::Picture(std::shared_ptr<Data> data) : d_(std::move(data)) {}
 
-Picture Picture::load(const QString &path)
+Picture Picture::load(const QString &path, int coverSide)
 {
-    const auto kind = pictureKindOf(path);
+    const PictureKind *kind = pictureKindOf(path);
     if (!kind)
         throw Exception(QString::fromUtf16(texts::UnknownPictureExtension).arg(path));
-    return *kind == Kind::Bitmap ? loadBitmap(path) : loadJpeg(path);
-}
-
-Picture Picture::loadBitmap(const QString &path)
-{
-    const pictureio::ReadOnlyFile file(path);
+    pictureio::ReadOnlyFile file(path);
     auto d = std::make_shared<Data>();
-    d->kind = Kind::Bitmap;
-    d->decoded = true;
-    if (file.size() > 0) {
-        pictureio::BitmapContent content = pictureio::readBitmap(file);
-        d->size = content.size;
-        d->source = std::move(content.reduced);
+    d->kind = kind;
+    d->coverSide = coverSide;
+    if (file.size() == 0) {
+        d->decoded = true;
+        return Picture(std::move(d));
     }
+    pictureio::ReaderResult read = kind->read(file, coverSide);
+    d->stored = read.stored;
+    d->orientation = read.orientation;
+    d->size = read.orientation >= 5 ? read.stored.transposed() : read.stored;
+    d->source = std::move(read.reduced);
+    d->decodeLater = read.decodeLater;
+    d->decoded = !read.decodeLater;
+    // kept open: the picture data is read at the first draw, from the file as it was opened here
+    if (read.decodeLater)
+        d->file.emplace(std::move(file));
     return Picture(std::move(d));
 }
 
 Picture Picture::fromImage(const QImage &image)
 {
     auto d = std::make_shared<Data>();
-    d->kind = Kind::Bitmap;
     d->decoded = true;
     d->size = image.size();
     d->source = image.convertToFormat(QImage::Format_RGB32);
     return Picture(std::move(d));
 }
 
-Picture Picture::loadJpeg(const QString &path)
+const PictureKind *Picture::kind() const
 {
-    pictureio::ReadOnlyFile file(path);
-    if (file.size() > MaxJpegFileMegabytes * 1024 * 1024)
-        throw Exception(QString::fromUtf16(texts::PictureFileTooLarge).arg(MaxJpegFileMegabytes));
-    auto d = std::make_shared<Data>();
-    d->kind = Kind::Jpeg;
-    if (file.size() == 0) {
-        d->decoded = true;
-        return Picture(std::move(d));
-    }
-    const pictureio::JpegHeader header = pictureio::readJpegHeader(file);
-    d->stored = header.stored;
-    d->orientation = header.orientation;
-    d->size = header.orientation >= 5 ? header.stored.transposed() : header.stored;
-    // kept open: the picture data is read at the first draw, from the file as it was opened here
-    d->jpegFile.emplace(std::move(file));
-    return Picture(std::move(d));
-}
-
-Picture::Kind Picture::kind() const
-{
-    return d_ ? d_->kind : Kind::Empty;
+    return d_ ? d_->kind : nullptr;
 }
 
 bool Picture::isEmpty() const
@@ -178,10 +158,10 @@ void Picture::decodeTogether(const QList<Picture> &pictures)
 void Picture::decodeData(Data &d)
 {
     d.decoded = true;
-    pictureio::JpegContent content = pictureio::decodeJpeg(*d.jpegFile, jpegScaleEighths(d.stored), d.stored);
+    pictureio::DecodedContent content = d.decodeLater(*d.file, d.stored, d.coverSide);
     d.source = std::move(content.image);
     d.damaged = content.damaged;
-    d.jpegFile.reset();
+    d.file.reset();
 }
 
 void Picture::decode() const
@@ -216,24 +196,11 @@ QSize Picture::decodedSize() const
     return d_ && !d_->source.isNull() ? d_->source.size() : QSize();
 }
 
-QString pathExtension(QStringView path)
+QSize smallestCovering(QSize stored, int coverSide)
 {
-    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < nameStart)
-        return {};
-    return path.mid(dot).toString();
-}
-
-std::optional<Picture::Kind> pictureKindOf(QStringView path)
-{
-    const QString extension = pathExtension(path);
-    if (extension.compare(u".bmp", Qt::CaseInsensitive) == 0)
-        return Picture::Kind::Bitmap;
-    if (extension.compare(u".jpg", Qt::CaseInsensitive) == 0 ||
-        extension.compare(u".jpeg", Qt::CaseInsensitive) == 0)
-        return Picture::Kind::Jpeg;
-    return std::nullopt;
+    // a tile has at least one pixel each way
+    const int side = std::max(coverSide, 1);
+    return stored.boundedTo(QSize(side, side));
 }
 
 int exifOrientation(QByteArrayView app1)
@@ -270,19 +237,6 @@ int exifOrientation(QByteArrayView app1)
         return value >= 1 && value <= 8 ? int(value) : 1;
     }
     return 1;
-}
-
-int jpegScaleEighths(QSize stored)
-{
-    // libjpeg rounds a scaled side up
-    const auto reaches = [](int side, int eighths) {
-        return (qint64(side) * eighths + 7) / 8 >= std::min(side, PictureCoverSide);
-    };
-    for (int eighths = 1; eighths < 8; ++eighths) {
-        if (reaches(stored.width(), eighths) && reaches(stored.height(), eighths))
-            return eighths;
-    }
-    return 8;
 }
 
 QImage stretchedNearest(const QImage &source, QSize target, int orientation)

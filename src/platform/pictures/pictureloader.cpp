@@ -24,7 +24,7 @@ PictureRead readPictureHere(const PictureReadRequest &request)
     if (!request.picture || (request.regularFilesOnly && !QFileInfo(request.path).isFile()))
         return read;
     try {
-        read.picture = Picture::load(request.path);
+        read.picture = Picture::load(request.path, request.coverSide);
         // the decode a first paint would wait for
         read.picture.decodedSize();
     } catch (...) {

@@ -15,6 +15,8 @@ namespace quiltora {
 /// picture (read and decoded). A failed time ends the read before the picture.
 struct PictureReadRequest {
     QString path;
+    /// The longest side the caller will draw the picture at; it is kept no larger than that needs.
+    int coverSide = 0;
     bool time = false;
     bool picture = true;
     /// Anything but a regular file by its status reads as no picture, and is never opened.

@@ -1,6 +1,7 @@
 #pragma once
 
-// The file readers behind Picture; nothing outside platform/picture*.cpp uses them.
+// The file readers behind Picture, one for each row of pictureKinds(); nothing outside
+// platform/pictures uses them.
 
 #include "platform/files/uniquefd.h"
 #include "platform/pictures/picture.h"
@@ -31,12 +32,33 @@ private:
 /// Refuses a picture over maxMegapixels.
 void checkPixelCount(qint64 width, qint64 height, qint64 maxMegapixels = PictureMaxMegapixels);
 
-struct BitmapContent {
-    QSize size;     // as the header gives it
-    QImage reduced; // upright, reduced by whole steps to what a tile needs
+struct DecodedContent {
+    QImage image;         // as stored, reduced; null when nothing at all could be decoded
+    bool damaged = false; // the picture data was damaged or cut short; what decoded is drawn
 };
-/// Reads a non-empty bitmap file. Throws StreamReadError or InvalidBitmap.
-BitmapContent readBitmap(const ReadOnlyFile &file);
+
+/// A decode left for the first draw: the picture data of the file as it was opened at load.
+using DecodeLater = DecodedContent (*)(const ReadOnlyFile &file, QSize stored, int coverSide);
+
+/// What a reader found in a non-empty file at load: either the picture decoded and reduced
+/// already, or how to decode it at its first draw from the file, which is then kept open.
+struct ReaderResult {
+    QSize stored;        // as the file stores it
+    int orientation = 1; // EXIF, 1 to 8: how the stored picture is turned upright
+    QImage reduced;      // as stored, reduced towards smallestCovering(stored, coverSide)
+    DecodeLater decodeLater = nullptr;
+};
+
+/// Reads a non-empty bitmap file, reduced by whole steps. Throws StreamReadError or InvalidBitmap.
+ReaderResult readBitmap(const ReadOnlyFile &file, int coverSide);
+
+/// Reads the header of a non-empty JPEG file and leaves its picture data for the first draw.
+/// Throws PictureFileTooLarge, "JPEG エラー #n" or PictureTooLarge.
+ReaderResult readJpeg(const ReadOnlyFile &file, int coverSide);
+
+/// The libjpeg scale, in eighths, that decodes a picture of the stored size as small as it goes
+/// while it still reaches smallestCovering(stored, coverSide).
+int jpegScaleEighths(QSize stored, int coverSide);
 
 struct JpegHeader {
     QSize stored;        // as the frame header gives it

@@ -1,4 +1,5 @@
 #include "platform/pictures/picture.h"
+#include "platform/pictures/pictureloader.h"
 #include "platform/pictures/picturereaders.h"
 #include "platform/text/failure.h"
 #include "platform/text/texts.h"
@@ -29,6 +30,14 @@ using quiltora::Picture;
 using namespace quiltora::test;
 
 namespace {
+
+// The longest side the program draws a tile at.
+constexpr int Cover = 320;
+
+QString kindName(const Picture &picture)
+{
+    return picture.kind() ? picture.kind()->name.toString() : QString();
+}
 
 const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255);
 const QRgb White = qRgb(255, 255, 255), Black = qRgb(0, 0, 0), Yellow = qRgb(255, 255, 0);
@@ -180,8 +189,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("extension");
-        QTest::addColumn<int>("kind"); // -1: none
-        const int bitmap = int(Picture::Kind::Bitmap), jpeg = int(Picture::Kind::Jpeg);
+        QTest::addColumn<QString>("kind"); // empty: none
+        const QString bitmap = "bitmap", jpeg = "JPEG", none;
         QTest::newRow("bmp") << "/a.bmp"
                              << ".bmp" << bitmap;
         QTest::newRow("BMP") << "/a.BMP"
@@ -195,36 +204,66 @@ private slots:
         QTest::newRow("capitals") << "/PHOTO.JPG"
                                   << ".JPG" << jpeg;
         QTest::newRow("jpe") << "/a.jpe"
-                             << ".jpe" << -1;
+                             << ".jpe" << none;
         QTest::newRow("png") << "/a.png"
-                             << ".png" << -1;
+                             << ".png" << none;
         QTest::newRow("last dot counts") << "/a.jpg.txt"
-                                         << ".txt" << -1;
+                                         << ".txt" << none;
         QTest::newRow("dot in a folder only") << "/trip.jpg/a"
-                                              << "" << -1;
+                                              << "" << none;
         QTest::newRow("dotted folder, plain name") << "/v1.2/photo"
-                                                   << "" << -1;
+                                                   << "" << none;
         QTest::newRow("dotted folder, named file") << "/v1.2/photo.bmp"
                                                    << ".bmp" << bitmap;
         QTest::newRow("dot at the end") << "/photo."
-                                        << "." << -1;
+                                        << "." << none;
         QTest::newRow("name that is an extension") << "/.jpg"
                                                    << ".jpg" << jpeg;
         QTest::newRow("no folder") << "a.jpeg"
                                    << ".jpeg" << jpeg;
         QTest::newRow("trailing blank") << "/a.bmp "
-                                        << ".bmp " << -1;
+                                        << ".bmp " << none;
         QTest::newRow("empty") << ""
-                               << "" << -1;
+                               << "" << none;
     }
     void kindByExtension()
     {
         QFETCH(QString, path);
         QFETCH(QString, extension);
-        QFETCH(int, kind);
+        QFETCH(QString, kind);
         QCOMPARE(quiltora::pathExtension(path), extension);
-        const auto found = quiltora::pictureKindOf(path);
-        QCOMPARE(found ? int(*found) : -1, kind);
+        const quiltora::PictureKind *found = quiltora::pictureKindOf(path);
+        QCOMPARE(found ? found->name.toString() : QString(), kind);
+    }
+
+    // A format is one row of the table: each of its extensions, in either case, reads with its
+    // reader, and no extension names two formats.
+    void eachKindReadsWithItsOwnReader()
+    {
+        QSet<QString> seen;
+        for (const quiltora::PictureKind &kind : quiltora::pictureKinds()) {
+            QVERIFY(!kind.extensions.empty());
+            for (const QStringView extension : kind.extensions) {
+                QVERIFY2(extension.startsWith(u'.') && extension == extension.toString().toLower(),
+                         qPrintable(extension.toString()));
+                QVERIFY2(!seen.contains(extension.toString()), qPrintable(extension.toString()));
+                seen.insert(extension.toString());
+                for (const QString &named : {extension.toString(), extension.toString().toUpper()}) {
+                    const Picture picture = Picture::load(put(named, {}), Cover);
+                    QCOMPARE(picture.kind(), &kind);
+                    QVERIFY(picture.isEmpty());
+                    // no format reads these two bytes; each reader refuses them in its own words
+                    const QString junk = put(named, "xx");
+                    const QString own =
+                        failureOf([&] { kind.read(quiltora::pictureio::ReadOnlyFile(junk), Cover); });
+                    QVERIFY(!own.isEmpty());
+                    QCOMPARE(failureOf([&] { Picture::load(junk, Cover); }), own);
+                }
+            }
+        }
+        const QString other = put(".png", {});
+        QCOMPARE(failureOf([&] { Picture::load(other, Cover); }),
+                 text(quiltora::texts::UnknownPictureExtension).arg(other));
     }
 
     void bitmapDecodes_data()
@@ -286,8 +325,8 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QList<QRgb>, pixels);
-        const Picture picture = Picture::loadBitmap(put(".bmp", file));
-        QCOMPARE(picture.kind(), Picture::Kind::Bitmap);
+        const Picture picture = Picture::load(put(".bmp", file), Cover);
+        QCOMPARE(kindName(picture), u"bitmap");
         QCOMPARE(picture.size(), QSize(3, 2));
         QCOMPARE(pixelsOf(picture.rendered(QSize(3, 2))), pixels);
     }
@@ -327,7 +366,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
         const QString path = put(".bmp", file);
-        QCOMPARE(failureOf([&] { Picture::loadBitmap(path); }), message);
+        QCOMPARE(failureOf([&] { Picture::load(path, Cover); }), message);
     }
 
     void zeroLengthIsEmpty_data()
@@ -340,8 +379,8 @@ private slots:
     {
         QFETCH(bool, jpeg);
         const QString path = put(jpeg ? ".jpg" : ".bmp", {});
-        const Picture picture = jpeg ? Picture::loadJpeg(path) : Picture::loadBitmap(path);
-        QCOMPARE(picture.kind(), jpeg ? Picture::Kind::Jpeg : Picture::Kind::Bitmap);
+        const Picture picture = Picture::load(path, Cover);
+        QCOMPARE(kindName(picture), jpeg ? u"JPEG" : u"bitmap");
         QVERIFY(picture.isEmpty());
         QVERIFY(picture.rendered(QSize(320, 240)).isNull());
     }
@@ -366,8 +405,7 @@ private slots:
             QVERIFY(QDir().mkdir(path));
         else if (node == "fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        const QString message =
-            failureOf([&] { jpeg ? Picture::loadJpeg(path) : Picture::loadBitmap(path); });
+        const QString message = failureOf([&] { Picture::load(path, Cover); });
         QCOMPARE(message, text(quiltora::texts::StreamReadError));
     }
 
@@ -383,7 +421,7 @@ private slots:
                 rows.append(char(y >= 900 ? 1 : x < w / 2 ? 0 : 2));
         }
         const Picture picture =
-            Picture::loadBitmap(put(".bmp", bmp(40, w, h, 8, 0, SixColours.left(12), rows)));
+            Picture::load(put(".bmp", bmp(40, w, h, 8, 0, SixColours.left(12), rows)), Cover);
         QCOMPARE(picture.size(), QSize(w, h));
         const QSize kept = picture.decodedSize();
         QVERIFY2(kept.width() >= 320 && kept.height() >= 320, qPrintable(QTest::toString(kept)));
@@ -422,14 +460,14 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(!file.isEmpty());
         const QString path = put(".jpg", file);
-        QCOMPARE(failureOf([&] { Picture::loadJpeg(path); }), message);
+        QCOMPARE(failureOf([&] { Picture::load(path, Cover); }), message);
     }
 
     void jpegTooLargeToRead()
     {
         const QString path = put(".jpg", QByteArray("\xff\xd8", 2));
         QVERIFY(QFile::resize(path, qint64(3) << 30)); // sparse: nothing is written
-        QCOMPARE(failureOf([&] { Picture::loadJpeg(path); }),
+        QCOMPARE(failureOf([&] { Picture::load(path, Cover); }),
                  text(quiltora::texts::PictureFileTooLarge).arg(256));
     }
 
@@ -459,7 +497,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QRgb, topLeft);
         QFETCH(bool, damaged);
-        const Picture picture = Picture::loadJpeg(put(".jpg", file));
+        const Picture picture = Picture::load(put(".jpg", file), Cover);
         QCOMPARE(picture.size(), QSize(64, 64));
         const QImage drawn = picture.rendered(QSize(32, 32));
         QCOMPARE(drawn.size(), QSize(32, 32));
@@ -479,11 +517,11 @@ private slots:
         QList<Picture> together, alone;
         for (const QByteArray &file : files) {
             const QString path = put(".jpg", file);
-            together << Picture::loadJpeg(path);
-            alone << Picture::loadJpeg(path);
+            together << Picture::load(path, Cover);
+            alone << Picture::load(path, Cover);
         }
         const Picture bitmap =
-            Picture::loadBitmap(put(".bmp", bmp(40, 8, 8, 24, 0, {}, QByteArray(8 * 24, '\x40'))));
+            Picture::load(put(".bmp", bmp(40, 8, 8, 24, 0, {}, QByteArray(8 * 24, '\x40'))), Cover);
         // the same picture twice, and one with nothing to decode
         Picture::decodeTogether(together + QList<Picture>{together[0], bitmap});
         for (qsizetype i = 0; i < files.size(); ++i) {
@@ -501,13 +539,14 @@ private slots:
         const QByteArray file = makeManyScanJpeg({7000, 7000}, 100000);
         QVERIFY(file.size() > 1000000);
         const QString path = put(".jpg", file);
-        const Picture picture = Picture::loadJpeg(path);
+        const Picture picture = Picture::load(path, Cover);
         QCOMPARE(picture.size(), QSize(7000, 7000));
 
         // not a measure of speed: without a bound this takes minutes
         const Watchdog watchdog(120);
         const quiltora::pictureio::JpegContent content = quiltora::pictureio::decodeJpeg(
-            quiltora::pictureio::ReadOnlyFile(path), quiltora::jpegScaleEighths({7000, 7000}), {7000, 7000});
+            quiltora::pictureio::ReadOnlyFile(path),
+            quiltora::pictureio::jpegScaleEighths({7000, 7000}, Cover), {7000, 7000});
         QVERIFY(content.damaged);
         QVERIFY2(content.scans < 100, qPrintable(QString::number(content.scans)));
         // drawn as far as it got, like damaged data
@@ -531,7 +570,7 @@ private slots:
     {
         QFETCH(QByteArray, rewritten);
         const QString path = put(".jpg", makeJpeg(QImage(100, 100, QImage::Format_RGB32)));
-        const Picture picture = Picture::loadJpeg(path);
+        const Picture picture = Picture::load(path, Cover);
         QCOMPARE(picture.size(), QSize(100, 100));
         // rewritten in place by another program: the same file, other bytes
         QFile file(path);
@@ -548,7 +587,7 @@ private slots:
         // 2.3 MB within the bounds on scans and visits; decoded whole it takes seconds
         const QByteArray file = makeCostlyArithmeticJpeg({7000, 7000});
         QVERIFY(file.size() > 2000000 && file.size() < 3000000);
-        const Picture picture = Picture::loadJpeg(put(".jpg", file));
+        const Picture picture = Picture::load(put(".jpg", file), Cover);
         QCOMPARE(picture.size(), QSize(7000, 7000));
         // drawn as far as it got, like damaged data
         QVERIFY(!picture.rendered(QSize(320, 240)).isNull());
@@ -560,7 +599,7 @@ private slots:
         // six progressive pictures whose coefficients take about 150 MB each, decoded on six threads
         QList<Picture> pictures;
         for (int i = 0; i < 6; ++i)
-            pictures << Picture::loadJpeg(put(".jpg", makeManyScanJpeg({7000, 7000}, 0)));
+            pictures << Picture::load(put(".jpg", makeManyScanJpeg({7000, 7000}, 0)), Cover);
         // in a child of its own, so that its peak is the decodes' alone
         const pid_t child = ::fork();
         if (child == 0) {
@@ -622,7 +661,7 @@ private slots:
         const ExifByteOrder order = orientation % 2 ? ExifByteOrder::LittleEndian : ExifByteOrder::BigEndian;
         const QByteArray file = makeJpeg(quadrants(stored, corners[0], corners[1], corners[2], corners[3]),
                                          95, orientation ? std::optional(orientation) : std::nullopt, order);
-        const Picture picture = Picture::loadJpeg(put(".jpg", file));
+        const Picture picture = Picture::load(put(".jpg", file), Cover);
         QCOMPARE(picture.size(), QSize(32, 16));
         const QImage drawn = picture.rendered(QSize(64, 32));
         const QList<QPoint> centres{{16, 8}, {48, 8}, {16, 24}, {48, 24}};
@@ -636,7 +675,7 @@ private slots:
     {
         QImage photo(4000, 3000, QImage::Format_RGB888);
         photo.fill(QColor(Blue));
-        const Picture picture = Picture::loadJpeg(put(".jpg", makeJpeg(photo, 75)));
+        const Picture picture = Picture::load(put(".jpg", makeJpeg(photo, 75)), Cover);
         QCOMPARE(picture.size(), QSize(4000, 3000));
         const QSize kept = picture.decodedSize();
         QVERIFY2(kept.width() >= 320 && kept.height() >= 320, qPrintable(QTest::toString(kept)));
@@ -646,7 +685,7 @@ private slots:
 
     void repeatedDrawIsKept()
     {
-        const Picture picture = Picture::loadBitmap(put(".bmp", bmp(40, 3, 2, 24, 0, {}, Rows24)));
+        const Picture picture = Picture::load(put(".bmp", bmp(40, 3, 2, 24, 0, {}, Rows24)), Cover);
         const QImage first = picture.rendered(QSize(320, 240));
         QCOMPARE(picture.rendered(QSize(320, 240)).cacheKey(), first.cacheKey());
         const Picture copy = picture;
@@ -684,24 +723,88 @@ private slots:
         QCOMPARE(quiltora::exifOrientation(app1), orientation);
     }
 
+    void smallestCovering_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("coverSide");
+        QTest::addColumn<QSize>("covering");
+        QTest::newRow("photo") << QSize(4000, 3000) << 320 << QSize(320, 320);
+        QTest::newRow("narrow panorama") << QSize(8000, 200) << 320 << QSize(320, 200);
+        QTest::newRow("smaller than a tile") << QSize(100, 50) << 320 << QSize(100, 50);
+        QTest::newRow("tile-sized") << QSize(320, 240) << 320 << QSize(320, 240);
+        QTest::newRow("another tile") << QSize(4000, 3000) << 1000 << QSize(1000, 1000);
+        QTest::newRow("no tile at all") << QSize(4000, 3000) << 0 << QSize(1, 1);
+    }
+    void smallestCovering()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, coverSide);
+        QFETCH(QSize, covering);
+        QCOMPARE(quiltora::smallestCovering(stored, coverSide), covering);
+    }
+
+    // Each reader reduces as far as its own steps go towards what the caller's tile needs: a
+    // bitmap by whole steps, a JPEG by libjpeg's eighths.
+    void keptAsLargeAsTheTileNeeds_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("coverSide");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("bitmap, steps of 6 and 3") << ".bmp" << QSize(2000, 1000) << 320 << QSize(334, 334);
+        QTest::newRow("bitmap, a smaller tile") << ".bmp" << QSize(2000, 1000) << 160 << QSize(167, 167);
+        QTest::newRow("bitmap, no whole step fits") << ".bmp" << QSize(639, 700) << 320 << QSize(639, 350);
+        QTest::newRow("bitmap, smaller than a tile") << ".bmp" << QSize(300, 200) << 320 << QSize(300, 200);
+        QTest::newRow("JPEG, an eighth") << ".jpg" << QSize(4000, 3000) << 320 << QSize(500, 375);
+        QTest::newRow("JPEG, a larger tile") << ".jpg" << QSize(4000, 3000) << 1000 << QSize(1500, 1125);
+        QTest::newRow("JPEG, six eighths") << ".jpg" << QSize(640, 480) << 320 << QSize(480, 360);
+        QTest::newRow("JPEG, tile-sized") << ".jpg" << QSize(320, 240) << 320 << QSize(320, 240);
+    }
+    void keptAsLargeAsTheTileNeeds()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QSize, stored);
+        QFETCH(int, coverSide);
+        QFETCH(QSize, kept);
+        QByteArray file;
+        if (extension == ".bmp") {
+            const qint64 stride = (stored.width() + 3) / 4 * 4;
+            file = bmp(40, stored.width(), stored.height(), 8, 0, SixColours,
+                       QByteArray(stride * stored.height(), '\1'));
+        } else {
+            QImage photo(stored, QImage::Format_RGB888);
+            photo.fill(QColor(Green));
+            file = makeJpeg(photo, 75);
+        }
+        const quiltora::PictureRead read =
+            quiltora::readPictureHere({.path = put(extension, file), .coverSide = coverSide});
+        const Picture picture = read.takePicture();
+        QCOMPARE(picture.size(), stored);
+        QCOMPARE(picture.decodedSize(), kept);
+        QVERIFY(near(picture.rendered(QSize(32, 24)).pixel(16, 12), Green));
+    }
+
     void jpegScale_data()
     {
         QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("coverSide");
         QTest::addColumn<int>("eighths");
-        QTest::newRow("4000 x 3000") << QSize(4000, 3000) << 1;
-        QTest::newRow("3000 x 4000") << QSize(3000, 4000) << 1;
-        QTest::newRow("2560 x 1920") << QSize(2560, 1920) << 2;
-        QTest::newRow("640 x 480") << QSize(640, 480) << 6;
-        QTest::newRow("a side rounded up to 320") << QSize(2553, 2553) << 1;
-        QTest::newRow("a side rounded up to 319") << QSize(2552, 2552) << 2;
-        QTest::newRow("tile-sized") << QSize(320, 240) << 8;
-        QTest::newRow("narrow panorama") << QSize(8000, 200) << 8;
+        QTest::newRow("4000 x 3000") << QSize(4000, 3000) << 320 << 1;
+        QTest::newRow("3000 x 4000") << QSize(3000, 4000) << 320 << 1;
+        QTest::newRow("2560 x 1920") << QSize(2560, 1920) << 320 << 2;
+        QTest::newRow("640 x 480") << QSize(640, 480) << 320 << 6;
+        QTest::newRow("a side rounded up to 320") << QSize(2553, 2553) << 320 << 1;
+        QTest::newRow("a side rounded up to 319") << QSize(2552, 2552) << 320 << 2;
+        QTest::newRow("tile-sized") << QSize(320, 240) << 320 << 8;
+        QTest::newRow("narrow panorama") << QSize(8000, 200) << 320 << 8;
+        QTest::newRow("2560 x 1920, a larger tile") << QSize(2560, 1920) << 640 << 3;
     }
     void jpegScale()
     {
         QFETCH(QSize, stored);
+        QFETCH(int, coverSide);
         QFETCH(int, eighths);
-        QCOMPARE(quiltora::jpegScaleEighths(stored), eighths);
+        QCOMPARE(quiltora::pictureio::jpegScaleEighths(stored, coverSide), eighths);
     }
 
     void stretch_data()
