@@ -337,7 +337,10 @@ private slots:
     void pointerMotionSetsTargetSlot()
     {
         TMainForm1 form;
-        press(arrangementButton(form, "2x3y"));
+        // every slot is shown in the arrangement that shows the most
+        const Arrangement &largest =
+            *std::ranges::max_element(arrangements(), {}, [](const Arrangement &a) { return a.slotCount(); });
+        press(form.ButtonOf(largest));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (int i = 0; i < int(form.Images.size()); ++i) {
