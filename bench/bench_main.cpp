@@ -140,8 +140,8 @@ void fillBoard(TMainForm1 &form, const QStringList &files)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         qFatal("the window did not appear");
-    QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
-    for (int k = 1; k <= files.size() && k <= 6; ++k) {
+    QTest::mouseClick(arrangementButton(form, "2x3y"), Qt::LeftButton);
+    for (int k = 1; k <= files.size() && k <= arrangementCoded("2x3y")->slotCount(); ++k) {
         pointAtSlot(form, k);
         dropFiles(&form, {files[k - 1]});
         form.Images[k - 1]->repaint();
@@ -154,7 +154,7 @@ int measureMemory(const QStringList &files)
     ScriptedDialogs dialogs;
     TMainForm1 form;
     fillBoard(form, files);
-    QTest::mouseClick(form.SpeedButton21, Qt::LeftButton);
+    QTest::mouseClick(arrangementButton(form, "3x2t"), Qt::LeftButton);
     std::printf("%ld %lld\n", peakKilobytes(), static_cast<long long>(dialogs.boxes.size()));
     return 0;
 }
@@ -189,9 +189,9 @@ void dropToPainted(const QTemporaryDir &dir, const QString &name, QSize size, bo
         QElapsedTimer timer;
         timer.start();
         dropFiles(&form, {path});
-        form.Image1->repaint();
+        form.Images[0]->repaint();
         drop.push_back(timer.nsecsElapsed() / 1e6);
-        if (form.Image1->GetPicture().decodedSize().isEmpty() || dialogs.boxes.size() > 0)
+        if (form.Images[0]->GetPicture().decodedSize().isEmpty() || dialogs.boxes.size() > 0)
             qFatal("the photo was not drawn");
         scale = pictureio::jpegScaleEighths(size, largestTileSide());
         bare.push_back(bareDecodeMs(bytes, scale));
@@ -414,12 +414,12 @@ int main(int argc, char **argv)
         TMainForm1 form;
         fillBoard(form, six);
         std::vector<double> change;
-        TSpeedButton *order[] = {form.SpeedButton21, form.SpeedButton11, form.SpeedButton20,
-                                 form.SpeedButton10};
+        TSpeedButton *order[] = {arrangementButton(form, "3x2t"), arrangementButton(form, "2x3y"),
+                                 arrangementButton(form, "2x2t"), arrangementButton(form, "2x2y")};
         for (int i = 0; i < Runs * 2; ++i) {
             QElapsedTimer timer;
             timer.start();
-            QTest::mouseClick(order[i % 4], Qt::LeftButton);
+            QTest::mouseClick(order[std::size_t(i) % std::size(order)], Qt::LeftButton);
             change.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::printf("\nArrangement change with six 6000x4000 photos (median of %d): %.1f ms\n", Runs * 2,

@@ -72,33 +72,32 @@ void makePictures(const QDir &dir)
 void resetBoard(TMainForm1 &form)
 {
     form.SpeedButton5Click(nullptr);
-    for (int k = 1; k <= SlotCount; ++k)
+    for (int k = 1; k <= form.board().size(); ++k)
         form.slotAt(k).setCaptionText(StartCaption);
-    form.SpeedButton10->setChecked(true);
+    form.ButtonOf(arrangements().front())->setChecked(true);
     form.SpeedButton10Click(nullptr);
 }
 
-int downButton(const TMainForm1 &form)
+const Arrangement *downArrangement(const TMainForm1 &form)
 {
-    int down = -1;
-    for (int i = 0; i < int(form.ArrangementButtons.size()); ++i) {
-        if (form.ArrangementButtons[std::size_t(i)]->isChecked()) {
-            FUZZ_CHECK(down < 0);
-            down = i;
+    const Arrangement *down = nullptr;
+    for (const Arrangement &a : arrangements()) {
+        if (form.ButtonOf(a)->isChecked()) {
+            FUZZ_CHECK(!down);
+            down = &a;
         }
     }
-    FUZZ_CHECK(down >= 0);
+    FUZZ_CHECK(down);
     return down;
 }
 
-int expectedButton(const QByteArray &file)
+// The stored arrangement, or the one the board was reset to.
+const Arrangement *expectedArrangement(const QByteArray &file)
 {
     const std::optional<QByteArray> code = profileRead(file, "SET", "Layout");
-    for (int i = 0; code && i < int(arrangements().size()); ++i)
-        if (*code == QByteArrayView(arrangements()[std::size_t(i)].code.data(),
-                                    arrangements()[std::size_t(i)].code.size()))
-            return i;
-    return 0;
+    if (const Arrangement *stored = code ? arrangementCoded(code->toStdString()) : nullptr)
+        return stored;
+    return &arrangements().front();
 }
 
 const PictureKind *kindByExtension(const QString &path)
@@ -139,14 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the photos and their messages come once read, away from the window's thread
     FUZZ_CHECK(settle(form));
 
-    const int down = downButton(form);
-    FUZZ_CHECK(down == expectedButton(file));
-    const QSize board = arrangements()[std::size_t(down)].board;
+    const Arrangement *down = downArrangement(form);
+    FUZZ_CHECK(down == expectedArrangement(file));
+    const QSize board = down->board();
     FUZZ_CHECK(form.Panel0->size() == board);
     FUZZ_CHECK(form.size() == clientSizeForBoard(board));
 
     int lost = 0;
-    for (int k = 1; k <= SlotCount; ++k) {
+    for (int k = 1; k <= form.board().size(); ++k) {
         const Slot slot = form.slotAt(k);
         const Picture &picture = form.Images[std::size_t(k - 1)]->GetPicture();
         FUZZ_CHECK(!slot.captionShown() || !slot.captionText().isEmpty());

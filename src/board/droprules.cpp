@@ -28,9 +28,18 @@ std::optional<QString> cutToShiftJisBytes(const QString &path, qsizetype maxByte
 
 std::optional<int> slotNamed(const QString &targetSlot)
 {
-    if (targetSlot.size() == 1 && targetSlot[0] >= u'1' && targetSlot[0] <= QChar(u'0' + SlotCount))
-        return targetSlot[0].unicode() - u'0';
-    return std::nullopt;
+    // plain ASCII digits without a leading zero, as QString::number writes a slot's number
+    if (targetSlot.isEmpty() || targetSlot.size() > 4 || targetSlot[0] == u'0')
+        return std::nullopt;
+    int k = 0;
+    for (const QChar c : targetSlot) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        k = k * 10 + (c.unicode() - u'0');
+    }
+    if (k > slotCount())
+        return std::nullopt;
+    return k;
 }
 
 } // namespace quiltora

@@ -13,7 +13,7 @@ inline constexpr qsizetype DroppedPathMaxBytes = 259;
 /// a character; nullopt when Shift-JIS cannot hold the path.
 std::optional<QString> cutToShiftJisBytes(const QString &path, qsizetype maxBytes);
 
-/// "1" to "6" name slots 1 to 6; any other text names none.
+/// A slot's number in decimal ("1", "2", ...) names that slot of the board; any other text names none.
 std::optional<int> slotNamed(const QString &targetSlot);
 
 } // namespace quiltora

@@ -17,18 +17,18 @@ QString captionKey(int slot)
     return QStringLiteral("Image%1_Caption").arg(slot);
 }
 
-std::optional<Arrangement> arrangementForCode(const QString &code)
+const Arrangement *arrangementForCode(const QString &code)
 {
-    for (const ArrangementGeometry &g : arrangements())
-        if (code == QLatin1String(g.code.data(), qsizetype(g.code.size())))
-            return g.arrangement;
-    return std::nullopt;
+    // a text with anything beyond Latin-1 matches no code
+    for (const Arrangement &a : arrangements())
+        if (code == QLatin1String(a.code.data(), qsizetype(a.code.size())))
+            return &a;
+    return nullptr;
 }
 
-QString codeOf(Arrangement arrangement)
+QString codeOf(const Arrangement &arrangement)
 {
-    const std::string_view code = geometryOf(arrangement).code;
-    return QString::fromLatin1(code.data(), qsizetype(code.size()));
+    return QString::fromLatin1(arrangement.code.data(), qsizetype(arrangement.code.size()));
 }
 
 QString resolveStoredPath(const QString &stored, const QString &layoutFile)
@@ -38,20 +38,20 @@ QString resolveStoredPath(const QString &stored, const QString &layoutFile)
     return QDir::cleanPath(QFileInfo(layoutFile).absoluteDir().filePath(stored));
 }
 
-void LayoutFile::save(std::optional<Arrangement> arrangement, const std::vector<Slot> &board)
+void LayoutFile::save(const Arrangement *arrangement, const Board &board)
 {
     const QString section = QString::fromUtf16(LayoutSection);
     if (arrangement)
         ini_.WriteString(section, QString::fromUtf16(LayoutKey), codeOf(*arrangement));
-    for (int k = 1; k <= int(board.size()); ++k) {
-        ini_.WriteString(section, pathKey(k), board[size_t(k - 1)].path());
-        ini_.WriteString(section, captionKey(k), board[size_t(k - 1)].captionText());
+    for (int k = 1; k <= board.size(); ++k) {
+        ini_.WriteString(section, pathKey(k), board.slot(k).path());
+        ini_.WriteString(section, captionKey(k), board.slot(k).captionText());
     }
     // All values land on disk together, or none do.
     ini_.UpdateFile();
 }
 
-std::optional<Arrangement> LayoutFile::arrangement() const
+const Arrangement *LayoutFile::arrangement() const
 {
     return arrangementForCode(
         ini_.ReadString(QString::fromUtf16(LayoutSection), QString::fromUtf16(LayoutKey), {}));
@@ -64,17 +64,14 @@ LayoutFile::RestoredSlot LayoutFile::restoredValues(int k, const Slot &slot) con
             ini_.ReadString(section, captionKey(k), slot.captionText())};
 }
 
-void LayoutFile::restoreSlot(const RestoredSlot &values, Slot slot, const PictureRead &read)
+void LayoutFile::restoreSlot(const RestoredSlot &values, Board &board, int k, const PictureRead &read)
 {
     try {
-        slot.setPath(values.path);
-        if (!slot.path().isEmpty())
-            slot.setPicture(read.takePicture());
-        slot.setCaptionText(values.caption);
-        slot.showCaption(!slot.captionText().isEmpty());
+        board.restore(
+            k, values.path, [&read] { return read.takePicture(); }, values.caption);
     } catch (...) {
-        ShowMessage(QString::fromUtf16(texts::NotFound).arg(slot.path()));
-        slot.setPath({});
+        ShowMessage(QString::fromUtf16(texts::NotFound).arg(values.path));
+        board.slot(k).setPath({});
     }
 }
 

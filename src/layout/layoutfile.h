@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/arrangement.h"
-#include "board/slots.h"
+#include "board/board.h"
 #include "platform/files/profile.h"
 #include "platform/pictures/pictureloader.h"
 
@@ -19,12 +19,12 @@ inline constexpr char16_t NotFound[] = u"%1 が見つかりませんでした.";
 /// The one section of a layout file and its keys.
 inline constexpr char16_t LayoutSection[] = u"SET";
 inline constexpr char16_t LayoutKey[] = u"Layout";
-QString pathKey(int slot);    // "Image1_FilePath" ... "Image6_FilePath"
-QString captionKey(int slot); // "Image1_Caption" ... "Image6_Caption"
+QString pathKey(int slot);    // "Image1_FilePath", "Image2_FilePath", ...
+QString captionKey(int slot); // "Image1_Caption", "Image2_Caption", ...
 
 /// The arrangement a stored code names, compared exactly ("2x2Y" names none).
-std::optional<Arrangement> arrangementForCode(const QString &code);
-QString codeOf(Arrangement arrangement);
+const Arrangement *arrangementForCode(const QString &code);
+QString codeOf(const Arrangement &arrangement);
 
 /// A stored path as the program opens it: a relative one is taken from the layout file's folder.
 QString resolveStoredPath(const QString &stored, const QString &layoutFile);
@@ -34,13 +34,13 @@ class LayoutFile {
 public:
     explicit LayoutFile(const QString &path) : ini_(path) {}
 
-    /// Writes the arrangement's code (when one is down) and, for each slot in order (1 to 6), its
+    /// Writes the arrangement's code (when one is down) and, for each slot of the board in order, its
     /// path and caption text; then the file is replaced at once, every value or none. Throws
     /// Exception("%s に書き込めません") or, for a value a layout file cannot hold, ValueNotShiftJis.
-    void save(std::optional<Arrangement> arrangement, const std::vector<Slot> &board);
+    void save(const Arrangement *arrangement, const Board &board);
 
-    /// The arrangement stored, when its code is one of the four, compared byte for byte.
-    std::optional<Arrangement> arrangement() const;
+    /// The arrangement stored, when its code is one of the table's, compared byte for byte.
+    const Arrangement *arrangement() const;
 
     /// Slot k's values as its restore step reads them, each with the slot's own as default; the
     /// path as the program opens it.
@@ -53,7 +53,7 @@ public:
     /// Slot k's restore step once its picture has been read (read is not looked at for an empty
     /// path): its path and picture, then its caption text and shown state. A failed read ends the
     /// step: the message "<path> が見つかりませんでした." is shown, then the slot's path is emptied.
-    static void restoreSlot(const RestoredSlot &values, Slot slot, const PictureRead &read);
+    static void restoreSlot(const RestoredSlot &values, Board &board, int k, const PictureRead &read);
 
 private:
     TIniFile ini_;

@@ -84,6 +84,53 @@ TSpeedButton *makeButton(QWidget *parent, const char *name, QRect bounds, const 
     return button;
 }
 
+// What a strip caption looks like over the buttons of each tile shape.
+struct StripCaption {
+    TileShape shape;
+    const char *name;
+    const char16_t *caption;
+    const char16_t *buttonName; // a button's accessible name; %1 is its text
+    QColor from;
+    TGradBox::TGradStyle style;
+};
+const StripCaption StripCaptions[] = {
+    {TileShape::Across, "GradBox3", texts::Across, texts::AcrossName, Qt::red, TGradBox::gsLeftRight},
+    {TileShape::Upright, "GradBox4", texts::Upright, texts::UprightName, Qt::blue, TGradBox::gsTopBottom},
+};
+
+enum class SlotPart { Placeholder, Picture, Caption };
+struct SlotControl {
+    SlotPart part;
+    int k;
+};
+// The order the first six slots' controls have always been drawn in, later over earlier; the
+// controls of any further slot follow, each slot's placeholder, picture and caption in turn.
+constexpr SlotControl FirstDrawn[] = {
+    {SlotPart::Placeholder, 2}, {SlotPart::Placeholder, 3}, {SlotPart::Picture, 1}, {SlotPart::Caption, 1},
+    {SlotPart::Picture, 2},     {SlotPart::Caption, 2},     {SlotPart::Picture, 3}, {SlotPart::Picture, 4},
+    {SlotPart::Caption, 3},     {SlotPart::Caption, 4},     {SlotPart::Picture, 5}, {SlotPart::Caption, 5},
+    {SlotPart::Placeholder, 6}, {SlotPart::Picture, 6},     {SlotPart::Caption, 6},
+};
+
+std::vector<SlotControl> drawingOrder(int slotTotal)
+{
+    auto exists = [slotTotal](SlotControl c) {
+        return c.k <= slotTotal && (c.part != SlotPart::Placeholder || hasPlaceholder(c.k));
+    };
+    std::vector<SlotControl> order;
+    for (SlotControl c : FirstDrawn)
+        if (exists(c))
+            order.push_back(c);
+    for (int k = 1; k <= slotTotal; ++k)
+        for (SlotPart part : {SlotPart::Placeholder, SlotPart::Picture, SlotPart::Caption}) {
+            const SlotControl c{part, k};
+            if (exists(c) &&
+                std::ranges::none_of(order, [c](SlotControl o) { return o.part == c.part && o.k == c.k; }))
+                order.push_back(c);
+        }
+    return order;
+}
+
 // Takes the user's input away from a window while it waits; painting and the close box still work.
 class InputPause : public QObject {
 public:
@@ -133,7 +180,7 @@ TMainForm1::TMainForm1()
     wireEvents();
     TargetSlot.clear();
     setAcceptDrops(true);
-    SpeedButton10->setChecked(true);
+    ButtonOf(arrangements().front())->setChecked(true);
     SpeedButton10Click(this);
 }
 
@@ -196,66 +243,14 @@ void TMainForm1::buildFromDescription()
     SpeedButton99 = makeButton(Panel2, "SpeedButton99", {420, 2, 24, 26}, {}, icons::Information,
                                QString::fromUtf16(texts::InformationButtonName));
 
-    Panel1 = make<TPanel>(this, "Panel1", {1, 2, 30, 154}, Silver, true);
-    Panel1->AccessibleRole = QAccessible::ToolBar;
-    Panel1->setAccessibleName(QString::fromUtf16(texts::ArrangementStripName));
-    GradBox3 = makeStripCaption(Panel1, "GradBox3", {2, 2, 27, 20}, QString::fromUtf16(texts::Across),
-                                Qt::red, TGradBox::gsLeftRight);
-    SpeedButton10 =
-        makeButton(Panel1, "SpeedButton10", {2, 22, 27, 26}, QString::fromUtf16(texts::TwoByTwo), nullptr,
-                   QString::fromUtf16(texts::AcrossName).arg(QString::fromUtf16(texts::TwoByTwo)), 1);
-    SpeedButton11 =
-        makeButton(Panel1, "SpeedButton11", {2, 48, 27, 26}, QString::fromUtf16(texts::TwoByThree), nullptr,
-                   QString::fromUtf16(texts::AcrossName).arg(QString::fromUtf16(texts::TwoByThree)), 1);
-    GradBox4 = makeStripCaption(Panel1, "GradBox4", {2, 80, 27, 20}, QString::fromUtf16(texts::Upright),
-                                Qt::blue, TGradBox::gsTopBottom);
-    SpeedButton20 =
-        makeButton(Panel1, "SpeedButton20", {2, 100, 27, 26}, QString::fromUtf16(texts::TwoByTwo), nullptr,
-                   QString::fromUtf16(texts::UprightName).arg(QString::fromUtf16(texts::TwoByTwo)), 1);
-    SpeedButton21 =
-        makeButton(Panel1, "SpeedButton21", {2, 126, 27, 26}, QString::fromUtf16(texts::ThreeByTwo), nullptr,
-                   QString::fromUtf16(texts::UprightName).arg(QString::fromUtf16(texts::ThreeByTwo)), 1);
-    ArrangementButtons = {SpeedButton10, SpeedButton11, SpeedButton20, SpeedButton21};
+    buildArrangementStrip();
+    // the drop hint stays 12 pixels below the strip
+    dxfLabel2->move(2, Panel1->geometry().bottom() + 13);
 
     Panel0 = make<TPanel>(this, "Panel0", {32, 0, 640, 480}, Qt::white, false);
     Panel0->AccessibleRole = QAccessible::Grouping;
     Panel0->setAccessibleName(QString::fromUtf16(texts::BoardName));
-    const QFont captionFont = uiFont(16, true);
-    auto picture = [&](const char *name, QRect bounds) { return make<TImage>(Panel0, name, bounds); };
-    auto caption = [&](const char *name, QPoint place) {
-        auto *label = make<TShadowLabel>(Panel0, name, {place, QSize(1, 1)});
-        label->setFont(captionFont);
-        label->SetCaption(QString::fromUtf16(texts::NoDateYet));
-        label->move(place);
-        label->setShown(false);
-        return label;
-    };
-    auto shape = [&](const char *name, QRect bounds) {
-        return make<TShape>(Panel0, name, bounds, LightYellow);
-    };
-    Shape2 = shape("Shape2", {320, 0, 320, 240});
-    Shape3 = shape("Shape3", {0, 240, 320, 240});
-    Image1 = picture("Image1", {0, 0, 320, 240});
-    Label1 = caption("Label1", {8, 220});
-    Image2 = picture("Image2", {320, 0, 320, 240});
-    Label2 = caption("Label2", {328, 220});
-    Image3 = picture("Image3", {0, 240, 320, 240});
-    Image4 = picture("Image4", {320, 240, 320, 240});
-    Label3 = caption("Label3", {8, 460});
-    Label4 = caption("Label4", {328, 460});
-    Image5 = picture("Image5", {0, 480, 320, 240});
-    Label5 = caption("Label5", {8, 700});
-    Shape6 = shape("Shape6", {320, 480, 320, 240});
-    Image6 = picture("Image6", {320, 480, 320, 240});
-    Label6 = caption("Label6", {328, 700});
-    Images = {Image1, Image2, Image3, Image4, Image5, Image6};
-    Labels = {Label1, Label2, Label3, Label4, Label5, Label6};
-    for (std::size_t k = 0; k < Images.size(); ++k) {
-        Labels[k]->followPicture(Images[k]);
-        Images[k]->setAccessibleName(QString::fromUtf16(texts::SlotName).arg(k + 1));
-        Images[k]->EmptyDescription = QString::fromUtf16(texts::EmptySlot);
-        Images[k]->SetHint({});
-    }
+    buildSlots();
 
     OpenDialog1.Kind = FileDialogKind::Open;
     OpenDialog1.Title = QString::fromUtf16(texts::LoadLayoutTitle);
@@ -270,6 +265,75 @@ void TMainForm1::buildFromDescription()
     SavePictureDialog1.Filter = QString::fromUtf16(texts::PictureFilter);
     SavePictureDialog1.Patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
     SavePictureDialog1.DefaultExt = QStringLiteral("jpg");
+}
+
+// The left strip from the arrangements table: for each tile shape its caption, then its buttons.
+void TMainForm1::buildArrangementStrip()
+{
+    Panel1 = make<TPanel>(this, "Panel1", {1, 2, 30, 0}, Silver, true);
+    Panel1->AccessibleRole = QAccessible::ToolBar;
+    Panel1->setAccessibleName(QString::fromUtf16(texts::ArrangementStripName));
+    int top = 2;
+    for (const StripCaption &group : StripCaptions) {
+        if (top > 2)
+            top += 6;
+        TGradBox *box = makeStripCaption(Panel1, group.name, {2, top, 27, 20},
+                                         QString::fromUtf16(group.caption), group.from, group.style);
+        (group.shape == TileShape::Across ? GradBox3 : GradBox4) = box;
+        top += 20;
+        for (const Arrangement &a : arrangements()) {
+            if (a.shape != group.shape)
+                continue;
+            const QString text = QString::fromUtf16(a.label.data(), qsizetype(a.label.size()));
+            ArrangementButtons.push_back(makeButton(Panel1, a.button, {2, top, 27, 26}, text, nullptr,
+                                                    QString::fromUtf16(group.buttonName).arg(text), 1));
+            top += 26;
+        }
+    }
+    Panel1->resize(30, top + 2);
+}
+
+// Every slot the largest arrangement shows, in its first tile, with its caption hidden.
+void TMainForm1::buildSlots()
+{
+    const auto total = std::size_t(slotCount());
+    Images.assign(total, nullptr);
+    Labels.assign(total, nullptr);
+    std::vector<TShape *> placeholders(total, nullptr);
+    const QFont captionFont = uiFont(16, true);
+    for (const SlotControl c : drawingOrder(int(total))) {
+        const QRect bounds = initialBounds(c.k);
+        const std::size_t i = std::size_t(c.k - 1);
+        switch (c.part) {
+        case SlotPart::Placeholder:
+            placeholders[i] =
+                make<TShape>(Panel0, qPrintable(QStringLiteral("Shape%1").arg(c.k)), bounds, LightYellow);
+            break;
+        case SlotPart::Picture:
+            Images[i] = make<TImage>(Panel0, qPrintable(QStringLiteral("Image%1").arg(c.k)), bounds);
+            Images[i]->setAccessibleName(QString::fromUtf16(texts::SlotName).arg(c.k));
+            Images[i]->EmptyDescription = QString::fromUtf16(texts::EmptySlot);
+            Images[i]->SetHint({});
+            break;
+        case SlotPart::Caption: {
+            const QPoint place = captionPlace(bounds, bounds.height());
+            Labels[i] = make<TShadowLabel>(Panel0, qPrintable(QStringLiteral("Label%1").arg(c.k)),
+                                           {place, QSize(1, 1)});
+            Labels[i]->setFont(captionFont);
+            Labels[i]->SetCaption(QString::fromUtf16(texts::NoDateYet));
+            Labels[i]->move(place);
+            Labels[i]->setShown(false);
+            break;
+        }
+        }
+    }
+    std::vector<Board::SlotControls> controls;
+    for (std::size_t i = 0; i < total; ++i) {
+        Labels[i]->followPicture(Images[i]);
+        controls.push_back({Images[i], Labels[i], placeholders[i]});
+    }
+    board_ = Board(std::move(controls));
+    slotChangedBy_.assign(total, 0);
 }
 
 // Every control's event runs its handler the same way: a member of this form, through the one guard.
@@ -290,46 +354,31 @@ void TMainForm1::wireEvents()
 
 void TMainForm1::ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int, int)
 {
-    for (std::size_t k = 0; k < Images.size(); ++k)
-        if (Images[k] == sender)
-            TargetSlot = QString::number(k + 1);
+    if (const auto k = board_.slotOf(sender))
+        TargetSlot = QString::number(*k);
 }
 
-std::optional<Arrangement> TMainForm1::CurrentArrangement() const
+TSpeedButton *TMainForm1::ButtonOf(const Arrangement &arrangement) const
 {
-    for (std::size_t i = 0; i < ArrangementButtons.size(); ++i)
-        if (ArrangementButtons[i]->isChecked())
-            return arrangements()[i].arrangement;
-    return std::nullopt;
+    return Panel1->findChild<TSpeedButton *>(QLatin1String(arrangement.button), Qt::FindDirectChildrenOnly);
+}
+
+const Arrangement *TMainForm1::CurrentArrangement() const
+{
+    for (const Arrangement &a : arrangements())
+        if (ButtonOf(a)->isChecked())
+            return &a;
+    return nullptr;
 }
 
 void TMainForm1::SpeedButton10Click(QObject *)
 {
-    const auto arrangement = CurrentArrangement();
+    const Arrangement *arrangement = CurrentArrangement();
     if (!arrangement)
         return;
-    const ArrangementGeometry &g = geometryOf(*arrangement);
-
-    Panel0->SetWidth(g.board.width());
-    Panel0->SetHeight(g.board.height());
-    for (std::size_t k = 0; k < (g.sixSlots ? 6u : 4u); ++k)
-        Images[k]->setGeometry(QRect(g.places[k], g.tile));
-    if (g.sixSlots) {
-        Image5->show();
-        Image6->show();
-        Shape6->show();
-    } else {
-        // Slots 5 and 6 keep their last bounds while hidden.
-        Image5->hide();
-        Image6->hide();
-        Shape6->hide();
-    }
-    Shape2->setGeometry(Image2->geometry());
-    Shape3->setGeometry(Image3->geometry());
-    Shape6->setGeometry(Image6->geometry());
-    const int tileHeight = Image1->height();
-    for (std::size_t k = 0; k < Images.size(); ++k)
-        Labels[k]->move(captionPlace(Images[k]->geometry(), tileHeight));
+    Panel0->SetWidth(arrangement->board().width());
+    Panel0->SetHeight(arrangement->board().height());
+    board_.arrange(*arrangement);
     repaint();
 }
 
@@ -363,12 +412,9 @@ void TMainForm1::WMDropFiles(const QStringList &files)
             throw Exception(QString::fromUtf16(texts::DateConversionFailed));
         if (!k)
             return;
-        Slot slot = slotAt(k);
-        slot.setPicture(result.takePicture());
+        Picture picture = result.takePicture();
         SlotChanged(k, command);
-        slot.setPath(path);
-        slot.setCaptionText(dateTimeText(currentRegionalSettings(), *result.time));
-        slot.showCaption(true);
+        board_.fill(k, std::move(picture), path, dateTimeText(currentRegionalSettings(), *result.time));
     };
     StartReads({std::move(read)});
 }
@@ -376,12 +422,9 @@ void TMainForm1::WMDropFiles(const QStringList &files)
 void TMainForm1::SpeedButton5Click(QObject *)
 {
     const quint64 command = NextCommand();
-    for (int k = 1; k <= SlotCount; ++k) {
+    for (int k = 1; k <= board_.size(); ++k) {
         SlotChanged(k, command);
-        Slot slot = slotAt(k);
-        slot.emptyPicture();
-        slot.setPath({});
-        slot.showCaption(false);
+        board_.empty(k);
     }
 }
 
@@ -403,10 +446,7 @@ void TMainForm1::SpeedButton1Click(QObject *)
 {
     if (!SaveDialog1.Execute())
         return;
-    std::vector<Slot> board;
-    for (int k = 1; k <= SlotCount; ++k)
-        board.push_back(slotAt(k));
-    LayoutFile(SaveDialog1.FileName).save(CurrentArrangement(), board);
+    LayoutFile(SaveDialog1.FileName).save(CurrentArrangement(), board_);
 }
 
 void TMainForm1::SpeedButton0Click(QObject *)
@@ -414,12 +454,12 @@ void TMainForm1::SpeedButton0Click(QObject *)
     if (!OpenDialog1.Execute())
         return;
     const LayoutFile layout(OpenDialog1.FileName);
-    if (const auto stored = layout.arrangement())
-        ArrangementButtons[static_cast<std::size_t>(*stored)]->setChecked(true);
+    if (const Arrangement *stored = layout.arrangement())
+        ButtonOf(*stored)->setChecked(true);
     SpeedButton10Click(this);
     std::vector<PendingRead> reads;
     const quint64 command = NextCommand();
-    for (int k = 1; k <= SlotCount; ++k) {
+    for (int k = 1; k <= board_.size(); ++k) {
         PendingRead read;
         read.k = k;
         const LayoutFile::RestoredSlot values = layout.restoredValues(k, slotAt(k));
@@ -428,7 +468,7 @@ void TMainForm1::SpeedButton0Click(QObject *)
             read.future = readPictureAway({.path = values.path, .coverSide = largestTileSide()});
         read.apply = [this, k, command, values](const PictureRead &result) {
             SlotChanged(k, command);
-            LayoutFile::restoreSlot(values, slotAt(k), result);
+            LayoutFile::restoreSlot(values, board_, k, result);
         };
         reads.push_back(std::move(read));
     }
@@ -473,7 +513,7 @@ bool TMainForm1::Current(const PendingRead &read) const
 
 void TMainForm1::ShowBusySlots()
 {
-    std::array<bool, SlotCount> busy{};
+    std::vector<bool> busy(Images.size());
     for (const auto &group : readGroups_)
         for (const PendingRead &read : group->reads)
             if (read.k && read.future && Current(read))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/arrangement.h"
+#include "board/board.h"
 #include "board/slots.h"
 #include "platform/controls/dialogs.h"
 #include "platform/controls/form.h"
@@ -18,7 +19,7 @@
 
 namespace quiltora {
 
-/// The main window: the board with its six slots, the two bars and the two tool strips.
+/// The main window: the board with its slots, the two bars and the two tool strips.
 class TMainForm1 : public TForm {
     Q_OBJECT
 public:
@@ -37,31 +38,13 @@ public:
     TSpeedButton *SpeedButton2 = nullptr;
     TSpeedButton *SpeedButton4 = nullptr;
     TSpeedButton *SpeedButton99 = nullptr;
-    // The left strip.
+    // The left strip: under each caption the buttons of the arrangements with its tile shape, named
+    // in the arrangements table.
     TPanel *Panel1 = nullptr;
-    TGradBox *GradBox3 = nullptr;
-    TSpeedButton *SpeedButton10 = nullptr;
-    TSpeedButton *SpeedButton11 = nullptr;
-    TGradBox *GradBox4 = nullptr;
-    TSpeedButton *SpeedButton20 = nullptr;
-    TSpeedButton *SpeedButton21 = nullptr;
-    // The board and its slots, in drawing order.
+    TGradBox *GradBox3 = nullptr; // "よこ", over the landscape arrangements
+    TGradBox *GradBox4 = nullptr; // "たて", over the portrait ones
+    // The board; its slots' controls are named Image<k>, Label<k> and, where yellow, Shape<k>.
     TPanel *Panel0 = nullptr;
-    TShape *Shape2 = nullptr;
-    TShape *Shape3 = nullptr;
-    TImage *Image1 = nullptr;
-    TShadowLabel *Label1 = nullptr;
-    TImage *Image2 = nullptr;
-    TShadowLabel *Label2 = nullptr;
-    TImage *Image3 = nullptr;
-    TImage *Image4 = nullptr;
-    TShadowLabel *Label3 = nullptr;
-    TShadowLabel *Label4 = nullptr;
-    TImage *Image5 = nullptr;
-    TShadowLabel *Label5 = nullptr;
-    TShape *Shape6 = nullptr;
-    TImage *Image6 = nullptr;
-    TShadowLabel *Label6 = nullptr;
 
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
@@ -69,19 +52,22 @@ public:
     /// The desktop's mail system, found out at the first mail and kept for the run.
     SimpleMapi Mapi;
 
-    /// "1" to "6": the slot whose picture the pointer last moved over; empty until then.
+    /// The number of the slot whose picture the pointer last moved over; empty until then.
     QString TargetSlot;
 
-    /// Slot k (1..6) is Images[k - 1] with Labels[k - 1].
-    std::array<TImage *, SlotCount> Images{};
-    std::array<TShadowLabel *, SlotCount> Labels{};
-    /// The arrangement buttons in the order of the arrangements table.
-    std::array<TSpeedButton *, 4> ArrangementButtons{};
+    /// Slot k (from 1) is Images[k - 1] with Labels[k - 1].
+    std::vector<TImage *> Images;
+    std::vector<TShadowLabel *> Labels;
+    /// Every arrangement's button, top to bottom in the strip.
+    std::vector<TSpeedButton *> ArrangementButtons;
 
-    /// The arrangement whose button is down.
-    std::optional<Arrangement> CurrentArrangement() const;
-    /// Slot k, 1 to 6.
-    Slot slotAt(int k) const { return Slot(Images[std::size_t(k - 1)], Labels[std::size_t(k - 1)]); }
+    /// The button that chooses this arrangement.
+    TSpeedButton *ButtonOf(const Arrangement &arrangement) const;
+    /// The arrangement whose button is down; none only while the window is being built.
+    const Arrangement *CurrentArrangement() const;
+    /// Slot k, from 1 to the board's size.
+    Slot slotAt(int k) const { return board_.slot(k); }
+    const Board &board() const { return board_; }
 
     void SpeedButton10Click(QObject *sender);
     void SpeedButton5Click(QObject *sender);
@@ -91,7 +77,7 @@ public:
     void SpeedButton4Click(QObject *sender);
     void SpeedButton99Click(QObject *sender);
     void Panel0Resize(QObject *sender);
-    /// Image1MouseMove ... Image6MouseMove in one: the pointer moved over a slot's picture, with
+    /// Image1MouseMove, Image2MouseMove, ... in one: the pointer moved over a slot's picture, with
     /// whatever buttons or keys held; that slot takes the next drop.
     void ImageMouseMove(QObject *sender, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y);
 
@@ -110,6 +96,8 @@ protected:
 
 private:
     void buildFromDescription();
+    void buildArrangementStrip();
+    void buildSlots();
     void wireEvents();
 
     // A read for slot k (0: for no slot) and what is done with its result on this thread.
@@ -137,8 +125,9 @@ private:
     void ApplyReady(const std::shared_ptr<ReadGroup> &group);
     void ApplyAllReady();
 
+    Board board_;
     quint64 commands_ = 0;
-    std::array<quint64, SlotCount> slotChangedBy_{};
+    std::vector<quint64> slotChangedBy_;
     std::vector<std::shared_ptr<ReadGroup>> readGroups_;
 };
 

@@ -1,3 +1,4 @@
+#include "board/arrangement.h"
 #include "board/droprules.h"
 
 #include <QtTest>
@@ -50,12 +51,15 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("slot"); // 0: none
-        for (int k = 1; k <= 6; ++k)
+        // every slot of the board, however many the arrangements table makes
+        for (int k = 1; k <= slotCount(); ++k)
             QTest::addRow("%d", k) << QString::number(k) << k;
         QTest::newRow("empty") << "" << 0;
         QTest::newRow("0") << "0" << 0;
-        QTest::newRow("7") << "7" << 0;
-        QTest::newRow("two digits") << "12" << 0;
+        QTest::newRow("one past the last slot") << QString::number(slotCount() + 1) << 0;
+        QTest::newRow("far past the last slot") << "123456789012" << 0;
+        QTest::newRow("leading zero") << "01" << 0;
+        QTest::newRow("sign") << "+1" << 0;
         QTest::newRow("blank before") << " 1" << 0;
         QTest::newRow("full-width digit") << "１" << 0;
     }

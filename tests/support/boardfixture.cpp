@@ -1,5 +1,6 @@
 #include "support/boardfixture.h"
 
+#include "board/arrangement.h"
 #include "platform/files/filetime.h"
 #include "ui/MainWindow1.h"
 
@@ -115,6 +116,23 @@ bool settle(TMainForm1 &form)
         loop.exec();
     }
     return !form.ReadsPending();
+}
+
+TSpeedButton *arrangementButton(const TMainForm1 &form, std::string_view code)
+{
+    const Arrangement *arrangement = arrangementCoded(code);
+    if (!arrangement)
+        qFatal("No arrangement has the code %.*s", int(code.size()), code.data());
+    return form.ButtonOf(*arrangement);
+}
+
+QStringList arrangementsDown(const TMainForm1 &form)
+{
+    QStringList down;
+    for (const Arrangement &a : arrangements())
+        if (form.ButtonOf(a)->isChecked())
+            down << QString::fromLatin1(a.code.data(), qsizetype(a.code.size()));
+    return down;
 }
 
 void pointAtSlot(TMainForm1 &form, int k)

@@ -5,12 +5,14 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 class QWidget;
 
 namespace quiltora {
 class TMainForm1;
-}
+class TSpeedButton;
+} // namespace quiltora
 
 namespace quiltora::test {
 
@@ -39,6 +41,12 @@ bool dropWithoutWaiting(QWidget *window, const QStringList &paths, const QList<Q
 /// Lets the window answer until no photo of the board is still being read, as a user waits for the
 /// slots to be drawn; false when that took more than a minute.
 bool settle(TMainForm1 &form);
+
+/// The button of the arrangement with this layout code ("2x3y"); the test fails on a code the
+/// program's table does not have.
+TSpeedButton *arrangementButton(const TMainForm1 &form, std::string_view code);
+/// The layout codes of the arrangements whose button is down.
+QStringList arrangementsDown(const TMainForm1 &form);
 
 /// Moves the pointer over slot k's picture, as the user does before a drop.
 void pointAtSlot(TMainForm1 &form, int k);

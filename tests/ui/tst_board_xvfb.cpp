@@ -47,8 +47,12 @@ private slots:
         TCaptureForm1 capture;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
-        for (int k = 1; k <= 6; ++k) {
+        // every slot of the board gets a photo, in the arrangement that shows the most
+        const Arrangement &largest =
+            *std::ranges::max_element(arrangements(), {}, [](const Arrangement &a) { return a.slotCount(); });
+        QCOMPARE(largest.slotCount(), form.board().size());
+        QTest::mouseClick(form.ButtonOf(largest), Qt::LeftButton);
+        for (int k = 1; k <= form.board().size(); ++k) {
             if (k == 3)
                 continue; // one empty slot keeps its placeholder
             const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(k));
@@ -59,18 +63,17 @@ private slots:
             dropFiles(&form, {path});
             QCOMPARE(form.slotAt(k).path(), path);
         }
-        const char *names[] = {"2x2-across", "2x3-across", "2x2-upright", "3x2-upright"};
-        for (int a = 0; a < 4; ++a) {
-            QTest::mouseClick(form.ArrangementButtons[a], Qt::LeftButton);
+        for (const Arrangement &a : arrangements()) {
+            // named by the layout code, as a layout file names the arrangement
+            const QString name = QString::fromLatin1(a.code.data(), qsizetype(a.code.size()));
+            QTest::mouseClick(form.ButtonOf(a), Qt::LeftButton);
             QTest::qWait(150);
             const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
             const QImage window = screen.copy(QRect(QPoint(22, 22), form.size()));
-            window.save(
-                QDir::current().filePath(QStringLiteral("board-%1.png").arg(QLatin1String(names[a]))));
+            window.save(QDir::current().filePath(QStringLiteral("board-%1.png").arg(name)));
 
             // The export equals the board on screen.
-            const QString exported =
-                QDir::current().filePath(QStringLiteral("export-%1.jpg").arg(QLatin1String(names[a])));
+            const QString exported = QDir::current().filePath(QStringLiteral("export-%1.jpg").arg(name));
             QFile::remove(exported);
             dialogs.answerFile(exported);
             QTest::mouseClick(form.SpeedButton2, Qt::LeftButton);

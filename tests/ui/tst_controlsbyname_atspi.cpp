@@ -63,11 +63,11 @@ private slots:
             AccessibleTree::find(program, QStringLiteral("よこ 2x3"));
         QVERIFY(button);
         QVERIFY(realClick(button->screenRect.center()));
-        QTRY_VERIFY(form.Image5->isVisible());
+        QTRY_VERIFY(form.Images[4]->isVisible());
         const std::optional<AccessibleNode> slot =
             AccessibleTree::find(program, QStringLiteral("スロット 5"));
         QVERIFY(slot);
-        QCOMPARE(slot->screenRect, QRect(form.Image5->mapToGlobal(QPoint(0, 0)), form.Image5->size()));
+        QCOMPARE(slot->screenRect, QRect(form.Images[4]->mapToGlobal(QPoint(0, 0)), form.Images[4]->size()));
     }
 
     void aProgramNotThereIsNamed()

@@ -160,7 +160,7 @@ private slots:
         TMainForm1 form;
         dropFiles(&form, {photo});
         QCOMPARE(dialogs.boxes.size(), 0);
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= form.board().size(); ++k)
             QVERIFY(form.slotAt(k).path().isEmpty());
     }
 
@@ -227,7 +227,7 @@ private slots:
         const QString other = file(QStringLiteral("dragged.jpg"), makeJpeg(quarters({16, 12})));
         QVERIFY(dragAlong(&form, {other}, points));
         QCOMPARE(dialogs.boxes.size(), 0);
-        for (int k = 2; k <= 6; ++k)
+        for (int k = 2; k <= form.board().size(); ++k)
             QCOMPARE(form.slotAt(k).path(), k == filled ? other : QString());
         QCOMPARE(form.slotAt(1).path(), filled == 1 ? other : photo);
     }
@@ -370,27 +370,27 @@ private slots:
         TMainForm1 form;
         pointAtSlot(form, 1);
         dropFiles(&form, {photo});
-        const int right = form.Label1->geometry().right();
-        const int width = form.Label1->width();
+        const int right = form.Labels[0]->geometry().right();
+        const int width = form.Labels[0]->width();
         const QString midnight = file(QStringLiteral("midnight.bmp"), makeBmp(quarters({8, 6})), 0, 0, 0);
         dropFiles(&form, {midnight});
         QCOMPARE(stateOf(form, 1), (SlotState{midnight, QStringLiteral("2011/02/24"), true, true}));
-        QCOMPARE(form.Label1->geometry().right(), right);
-        QVERIFY(form.Label1->width() < width);
-        QCOMPARE(form.Label1->y(), 220);
+        QCOMPARE(form.Labels[0]->geometry().right(), right);
+        QVERIFY(form.Labels[0]->width() < width);
+        QCOMPARE(form.Labels[0]->y(), 220);
     }
 
     void newCommandEmptiesEverySlot()
     {
         ScriptedDialogs dialogs;
         TMainForm1 form;
-        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(form, "2x3y"), Qt::LeftButton);
         for (int k : {1, 5, 6}) {
             pointAtSlot(form, k);
             dropFiles(&form, {photo});
         }
         QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
-        for (int k = 1; k <= 6; ++k) {
+        for (int k = 1; k <= form.board().size(); ++k) {
             const SlotState s = stateOf(form, k);
             QVERIFY(s.path.isEmpty() && !s.captionShown && !s.hasPicture);
             QVERIFY(form.Images[k - 1]->toolTip().isEmpty());
@@ -487,7 +487,7 @@ private slots:
         pointAtSlot(form, 1);
         dropFiles(&form, {path});
         QCOMPARE(dialogs.boxes.size(), 0);
-        const QImage drawn = form.Image1->grab().toImage();
+        const QImage drawn = form.Images[0]->grab().toImage();
         auto near = [](QColor a, QColor b) {
             return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 &&
                    qAbs(a.blue() - b.blue()) < 60;

@@ -48,22 +48,22 @@ private slots:
 
     void exportedFileForEachArrangement_data()
     {
-        QTest::addColumn<int>("arrangement");
+        QTest::addColumn<QString>("arrangement");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("2x2 across") << 0 << QSize(640, 480);
-        QTest::newRow("2x3 across") << 1 << QSize(640, 720);
-        QTest::newRow("2x2 upright") << 2 << QSize(480, 640);
-        QTest::newRow("3x2 upright") << 3 << QSize(720, 640);
+        QTest::newRow("2x2 across") << QStringLiteral("2x2y") << QSize(640, 480);
+        QTest::newRow("2x3 across") << QStringLiteral("2x3y") << QSize(640, 720);
+        QTest::newRow("2x2 upright") << QStringLiteral("2x2t") << QSize(480, 640);
+        QTest::newRow("3x2 upright") << QStringLiteral("3x2t") << QSize(720, 640);
     }
     void exportedFileForEachArrangement()
     {
-        QFETCH(int, arrangement);
+        QFETCH(QString, arrangement);
         QFETCH(QSize, size);
         ScriptedDialogs dialogs;
         Board board;
         // An export of another size before must leave no trace.
         save(board, dialogs, dir.filePath(QStringLiteral("before%1.jpg").arg(arrangement)));
-        QTest::mouseClick(board.main.ArrangementButtons[arrangement], Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(board.main, arrangement.toStdString()), Qt::LeftButton);
         const QString photo = dir.filePath(QStringLiteral("red.jpg"));
         QVERIFY(writeFile(photo, makeJpeg(quarters({64, 48}), 95)));
         pointAtSlot(board.main, 4);
@@ -93,16 +93,16 @@ private slots:
 
         const QImage picture = decodeJpegForTest(bytes);
         QCOMPARE(picture.size(), size);
-        const QRect slot4 = board.main.Image4->geometry();
-        const QRect slot1 = board.main.Image1->geometry();
-        const QRect slot2 = board.main.Image2->geometry();
+        const QRect slot4 = board.main.Images[3]->geometry();
+        const QRect slot1 = board.main.Images[0]->geometry();
+        const QRect slot2 = board.main.Images[1]->geometry();
         // Empty tiles: white and light yellow; the photo's quarters where slot 4 is.
         QVERIFY(near(picture.pixelColor(slot1.center()), Qt::white, 2));
         QVERIFY(near(picture.pixelColor(slot2.center()), LightYellow, 2));
         QVERIFY(near(picture.pixelColor(slot4.topLeft() + QPoint(20, 20)), Qt::red, 8));
         QVERIFY(near(picture.pixelColor(slot4.topRight() + QPoint(-20, 20)), Qt::green, 8));
         // The caption is drawn in: some white text over the blue quarter near the bottom left.
-        const QRect caption = board.main.Label4->geometry();
+        const QRect caption = board.main.Labels[3]->geometry();
         QVERIFY(slot4.contains(caption));
         bool whiteInCaption = false;
         for (int x = caption.left(); x < caption.right(); ++x)
@@ -117,18 +117,18 @@ private slots:
         const QString photo = dir.filePath(QStringLiteral("caption.jpg"));
         QVERIFY(writeFile(photo, makeJpeg(quarters({32, 24}))));
         QVERIFY(setLocalWriteTime(photo, 2024, 12, 31, 23, 59, 58));
-        QTest::mouseClick(board.main.SpeedButton21, Qt::LeftButton);
-        for (int k = 1; k <= 6; ++k) {
+        QTest::mouseClick(arrangementButton(board.main, "3x2t"), Qt::LeftButton);
+        for (int k = 1; k <= arrangementCoded("3x2t")->slotCount(); ++k) {
             pointAtSlot(board.main, k);
             QVERIFY(dropFiles(&board.main, {photo}));
         }
         // slot 5's caption is placed at (488, 220) in 2x2 across, over slot 2's
-        QTest::mouseClick(board.main.SpeedButton10, Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(board.main, "2x2y"), Qt::LeftButton);
         const QImage withCaption = board.capture.Capture(board.main.Panel0, {640, 480});
         board.main.slotAt(5).showCaption(false);
         const QImage without = board.capture.Capture(board.main.Panel0, {640, 480});
         QVERIFY(withCaption == without);
-        QVERIFY(!board.main.Label2->isHidden());
+        QVERIFY(!board.main.Labels[1]->isHidden());
     }
 
     void dialogSettingsAndItsMemory()

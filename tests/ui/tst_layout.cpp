@@ -21,12 +21,9 @@ QByteArray sjis(const QString &text)
 
 const QString Missing = QStringLiteral(" が見つかりませんでした.");
 
-int downIndex(const TMainForm1 &form)
+QString downCode(const TMainForm1 &form)
 {
-    for (int i = 0; i < 4; ++i)
-        if (form.ArrangementButtons[i]->isChecked())
-            return i;
-    return -1;
+    return arrangementsDown(form).value(0);
 }
 
 } // namespace
@@ -113,7 +110,7 @@ private slots:
         TMainForm1 fresh;
         load(fresh, dialogs, path);
         QCOMPARE(dialogs.boxes.size(), 0);
-        QCOMPARE(downIndex(fresh), 0);
+        QCOMPARE(downCode(fresh), QStringLiteral("2x2y"));
         for (int k : {1, 2}) {
             QCOMPARE(fresh.slotAt(k).path(), saved[k - 1].first);
             QCOMPARE(fresh.slotAt(k).captionText(), saved[k - 1].second);
@@ -157,7 +154,7 @@ private slots:
         ScriptedDialogs dialogs;
         TMainForm1 form;
         fill(form, 1, photo1);
-        QTest::mouseClick(form.SpeedButton21, Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(form, "3x2t"), Qt::LeftButton);
         const QByteArray before = "; made by hand\r\n"
                                   "[Other]\r\nLayout=keep me\r\n\r\n"
                                   "[set]\r\n"
@@ -199,30 +196,35 @@ private slots:
     void arrangementCodes_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("down");
-        QTest::newRow("2x3y") << QByteArray("[SET]\r\nLayout=2x3y\r\n") << 1;
-        QTest::newRow("3x2t, LF lines") << QByteArray("[SET]\nLayout=3x2t\n") << 3;
-        QTest::newRow("blanks around the code") << QByteArray("[SET]\r\nLayout=  2x2t \r\n") << 2;
-        QTest::newRow("section and key in other case") << QByteArray("[set]\r\nlayOUT=2x2t") << 2;
-        QTest::newRow("capitals are no code") << QByteArray("[SET]\r\nLayout=2X2T\r\n") << -1;
-        QTest::newRow("empty value") << QByteArray("[SET]\r\nLayout=\r\n") << -1;
-        QTest::newRow("other text") << QByteArray("[SET]\r\nLayout=big\r\n") << -1;
-        QTest::newRow("no key") << QByteArray("[SET]\r\n") << -1;
-        QTest::newRow("no section") << QByteArray("[Other]\r\nLayout=2x2t\r\n") << -1;
-        QTest::newRow("empty file") << QByteArray() << -1;
-        QTest::newRow("bytes that are no Shift-JIS") << QByteArray("[SET]\r\nLayout=\x82\xff\x80\r\n") << -1;
+        QTest::addColumn<QString>("down"); // empty: the button down before (2x3y) stays
+        QTest::addColumn<QSize>("board");
+        QTest::newRow("2x3y") << QByteArray("[SET]\r\nLayout=2x3y\r\n") << "2x3y" << QSize(640, 720);
+        QTest::newRow("3x2t, LF lines") << QByteArray("[SET]\nLayout=3x2t\n") << "3x2t" << QSize(720, 640);
+        QTest::newRow("blanks around the code")
+            << QByteArray("[SET]\r\nLayout=  2x2t \r\n") << "2x2t" << QSize(480, 640);
+        QTest::newRow("section and key in other case")
+            << QByteArray("[set]\r\nlayOUT=2x2t") << "2x2t" << QSize(480, 640);
+        QTest::newRow("2x2y") << QByteArray("[SET]\r\nLayout=2x2y\r\n") << "2x2y" << QSize(640, 480);
+        QTest::newRow("capitals are no code") << QByteArray("[SET]\r\nLayout=2X2T\r\n") << "" << QSize();
+        QTest::newRow("empty value") << QByteArray("[SET]\r\nLayout=\r\n") << "" << QSize();
+        QTest::newRow("other text") << QByteArray("[SET]\r\nLayout=big\r\n") << "" << QSize();
+        QTest::newRow("no key") << QByteArray("[SET]\r\n") << "" << QSize();
+        QTest::newRow("no section") << QByteArray("[Other]\r\nLayout=2x2t\r\n") << "" << QSize();
+        QTest::newRow("empty file") << QByteArray() << "" << QSize();
+        QTest::newRow("bytes that are no Shift-JIS")
+            << QByteArray("[SET]\r\nLayout=\x82\xff\x80\r\n") << "" << QSize();
     }
     void arrangementCodes()
     {
         QFETCH(QByteArray, content);
-        QFETCH(int, down);
+        QFETCH(QString, down);
+        QFETCH(QSize, board);
         ScriptedDialogs dialogs;
         TMainForm1 form;
-        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(form, "2x3y"), Qt::LeftButton);
         load(form, dialogs, write(QStringLiteral("codes.plo"), content));
-        QCOMPARE(downIndex(form), down < 0 ? 1 : down);
-        const QSize boards[] = {{640, 480}, {640, 720}, {480, 640}, {720, 640}};
-        QCOMPARE(form.Panel0->size(), boards[down < 0 ? 1 : down]);
+        QCOMPARE(downCode(form), down.isEmpty() ? QStringLiteral("2x3y") : down);
+        QCOMPARE(form.Panel0->size(), board.isValid() ? board : QSize(640, 720));
         QCOMPARE(dialogs.boxes.size(), 0);
     }
 
@@ -302,9 +304,9 @@ private slots:
         // Slot 5 is loaded while its picture stays hidden in 2x2 across; 2x3 across shows it.
         QCOMPARE(form.slotAt(5).path(), photo2);
         QCOMPARE(form.slotAt(5).captionText(), QStringLiteral("five"));
-        QVERIFY(form.Image5->isHidden());
-        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
-        QVERIFY(!form.Image5->isHidden());
+        QVERIFY(form.Images[4]->isHidden());
+        QTest::mouseClick(arrangementButton(form, "2x3y"), Qt::LeftButton);
+        QVERIFY(!form.Images[4]->isHidden());
         QVERIFY(!form.Images[4]->GetPicture().isEmpty());
         QCOMPARE(boxesWhileShown, 1); // the path is emptied after the box is closed
     }
@@ -334,7 +336,7 @@ private slots:
     void everyPhotoArrivesDecoded()
     {
         QByteArray layout = "[SET]\r\nLayout=2x2y\r\n";
-        for (int k = 1; k <= 6; ++k) {
+        for (int k = 1; k <= slotCount(); ++k) {
             const QString photo =
                 write(QStringLiteral("decode%1.jpg").arg(k), makeJpeg(quarters({640, 480})));
             layout += "Image" + QByteArray::number(k) + "_FilePath=" + QFile::encodeName(photo) + "\r\n";

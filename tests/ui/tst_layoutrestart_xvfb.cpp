@@ -34,9 +34,9 @@ int runAs(const QString &role, const QString &folder)
         return 2;
     const QString layout = folder + QStringLiteral("/board.plo");
     if (role == u"save") {
-        QTest::mouseClick(form.SpeedButton21, Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(form, "3x2t"), Qt::LeftButton);
         const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::darkCyan, Qt::magenta};
-        for (int k = 1; k <= 6; ++k) {
+        for (int k = 1; k <= arrangementCoded("3x2t")->slotCount(); ++k) {
             const QString path = folder + QStringLiteral("/写真%1.%2").arg(k).arg(k % 2 ? u"jpg" : u"bmp");
             QImage picture = quarters({64, 48});
             picture.setPixelColor(0, 0, colours[k % 5]);

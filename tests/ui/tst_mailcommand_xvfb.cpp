@@ -1,6 +1,7 @@
 // The mail button with the real xdg-email, on the X server that tests/with-xvfb.sh starts.
 #include "output/mailboard.h"
 #include "platform/desktop/mail.h"
+#include "support/boardfixture.h"
 #include "support/jpegstructure.h"
 #include "support/scripteddialogs.h"
 #include "support/testfiles.h"
@@ -55,17 +56,17 @@ private slots:
 
     void mailHandsTheBoardToTheMailProgram_data()
     {
-        QTest::addColumn<int>("arrangement");
-        QTest::newRow("2x2 across, copied as it is") << 0;
-        QTest::newRow("3x2 upright, squeezed") << 3;
+        QTest::addColumn<QString>("arrangement");
+        QTest::newRow("2x2 across, copied as it is") << QStringLiteral("2x2y");
+        QTest::newRow("3x2 upright, squeezed") << QStringLiteral("3x2t");
     }
     void mailHandsTheBoardToTheMailProgram()
     {
-        QFETCH(int, arrangement);
+        QFETCH(QString, arrangement);
         desktop->registerHandler(QStringLiteral("mailto"), RecordingMailer);
         test::ScriptedDialogs dialogs;
         Board board;
-        QTest::mouseClick(board.main.ArrangementButtons[arrangement], Qt::LeftButton);
+        QTest::mouseClick(test::arrangementButton(board.main, arrangement.toStdString()), Qt::LeftButton);
         QTest::mouseClick(board.main.SpeedButton4, Qt::LeftButton);
 
         QCOMPARE(dialogs.boxes.size(), 0);
@@ -88,7 +89,7 @@ private slots:
         QCOMPARE(s.quantTables.value(1), standardQuantTable(true, 80));
         const QImage picture = decodeJpegForTest(received);
         // The yellow placeholder of slot 2 is in the top half, right of the middle, in every arrangement.
-        const QColor yellow = picture.pixelColor(arrangement == 0 ? 480 : 270, 100);
+        const QColor yellow = picture.pixelColor(arrangement == u"2x2y" ? 480 : 270, 100);
         QVERIFY(yellow.blue() < 170 && yellow.red() > 230 && yellow.green() > 230);
         QVERIFY(stampFiles().isEmpty());
     }
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(stampFiles().isEmpty());
         // the message is still open, and the board answers
         QVERIFY(QFileInfo::exists(log + QStringLiteral("/stay")));
-        QTest::mouseClick(board.main.SpeedButton11, Qt::LeftButton);
+        QTest::mouseClick(test::arrangementButton(board.main, "2x3y"), Qt::LeftButton);
         QCOMPARE(board.main.size(), QSize(672, 752));
         QVERIFY(QFile::remove(log + QStringLiteral("/stay")));
     }

@@ -1,5 +1,6 @@
 // Real windows on the X server that tests/with-xvfb.sh starts.
 #include "platform/controls/application.h"
+#include "support/boardfixture.h"
 #include "support/realinput.h"
 #include "ui/MainWindow1.h"
 
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 using namespace quiltora;
+using quiltora::test::arrangementButton;
 
 namespace {
 
@@ -63,10 +65,10 @@ private slots:
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 480, 360)), white);
         QCOMPARE(pixelAt(screen, client + QPoint(32 + 639, 479)), white);
 
-        QVERIFY(realClick(form.SpeedButton21));
+        QVERIFY(realClick(arrangementButton(form, "3x2t")));
         QTRY_COMPARE(form.size(), QSize(752, 672));
         QTRY_COMPARE(serverGeometry(form), QRect(22, 22, 752, 672));
-        QVERIFY(form.SpeedButton21->isChecked());
+        QVERIFY(arrangementButton(form, "3x2t")->isChecked());
         QTest::qWait(200);
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
             QDir::current().filePath(QStringLiteral("mainwindow-3x2-upright.png")));

@@ -299,13 +299,13 @@ private slots:
         QVERIFY2(!layout.isEmpty(), "the odd file could not be made");
         ScriptedDialogs dialogs;
         TMainForm1 form;
-        QTest::mouseClick(form.SpeedButton11, Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(form, "2x3y"), Qt::LeftButton);
         dialogs.answerFile(layout);
         QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
         QVERIFY(settle(form));
         // Read as a missing file: nothing changes, nothing is shown.
         QCOMPARE(dialogs.boxes.size(), 0);
-        QVERIFY(form.SpeedButton11->isChecked());
+        QVERIFY(arrangementButton(form, "2x3y")->isChecked());
         // Saving onto it refuses with the message and leaves it as it is.
         const QFileInfo before(layout);
         dialogs.answerFile(layout);

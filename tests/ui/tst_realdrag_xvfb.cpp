@@ -101,7 +101,7 @@ private slots:
         QVERIFY(dragThrough(sourceAt + QPoint(60, 50), points));
 
         QTRY_COMPARE_WITH_TIMEOUT(form.slotAt(filled).path(), photo, 10000);
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= form.board().size(); ++k)
             if (k != filled)
                 QCOMPARE(form.slotAt(k).path(), QString());
         QVERIFY(source.waitForReadyRead(10000) || source.bytesAvailable() > 0);

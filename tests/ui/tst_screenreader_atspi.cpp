@@ -109,22 +109,22 @@ private slots:
 
     void everySlotIsOneImage_data()
     {
-        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("arrangement");
         QTest::addColumn<int>("shown");
-        QTest::newRow("よこ 2x2") << 0 << 4;
-        QTest::newRow("よこ 2x3") << 1 << 6;
-        QTest::newRow("たて 3x2") << 3 << 6;
+        QTest::newRow("よこ 2x2") << "2x2y" << 4;
+        QTest::newRow("よこ 2x3") << "2x3y" << 6;
+        QTest::newRow("たて 3x2") << "3x2t" << 6;
     }
     void everySlotIsOneImage()
     {
-        QFETCH(int, button);
+        QFETCH(QString, arrangement);
         QFETCH(int, shown);
         ScriptedDialogs dialogs;
         TMainForm1 form;
         TCaptureForm1 capture;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTest::mouseClick(form.ArrangementButtons[size_t(button)], Qt::LeftButton);
+        QTest::mouseClick(arrangementButton(form, arrangement.toStdString()), Qt::LeftButton);
         // the yellow backings under some slots are decoration, not pictures of their own
         QStringList images;
         for (const Node &n : readTree())
@@ -146,8 +146,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const QStringList buttons{QStringLiteral("よこ 2x2"), QStringLiteral("よこ 2x3"),
                                   QStringLiteral("たて 2x2"), QStringLiteral("たて 3x2")};
+        const char *codes[] = {"2x2y", "2x3y", "2x2t", "3x2t"};
         for (int down : {0, 1, 3}) {
-            QTest::mouseClick(form.ArrangementButtons[size_t(down)], Qt::LeftButton);
+            QTest::mouseClick(arrangementButton(form, codes[down]), Qt::LeftButton);
             const QList<Node> tree = readTree();
             for (int i = 0; i < 4; ++i) {
                 const Node *n = named(tree, buttons[i]);

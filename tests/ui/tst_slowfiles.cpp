@@ -133,8 +133,8 @@ private slots:
         QCOMPARE(form.slotAt(1).path(), mount.path(QStringLiteral("photo.jpg")));
         QCOMPARE(form.slotAt(1).captionText(), form.slotAt(2).captionText());
         QVERIFY(form.slotAt(1).captionShown());
-        QVERIFY(!form.Image1->GetPicture().needsDecode());
-        QCOMPARE(plain(form.Image1->grab().toImage().pixelColor(10, 10)), QColor(Qt::red));
+        QVERIFY(!form.Images[0]->GetPicture().needsDecode());
+        QCOMPARE(plain(form.Images[0]->grab().toImage().pixelColor(10, 10)), QColor(Qt::red));
         QCOMPARE(cursorOver(form, 1), Qt::DragMoveCursor);
         QCOMPARE(dialogs.boxTexts(), QStringList());
     }
@@ -177,7 +177,7 @@ private slots:
                 dialogs.answerFile(layout);
                 QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
             } else {
-                QTest::mouseClick(form.SpeedButton21, Qt::LeftButton);
+                QTest::mouseClick(arrangementButton(form, "3x2t"), Qt::LeftButton);
             }
             // a read whose slot changed since is waited for by nothing
             if (command != u"arrangement")
@@ -189,9 +189,9 @@ private slots:
         QVERIFY(settle(form));
         QCOMPARE(form.slotAt(1).path(), after);
         QCOMPARE(form.slotAt(1).captionShown(), !after.isEmpty());
-        QCOMPARE(form.Image1->GetPicture().isEmpty(), after.isEmpty());
+        QCOMPARE(form.Images[0]->GetPicture().isEmpty(), after.isEmpty());
         if (!after.isEmpty())
-            QCOMPARE(plain(form.Image1->grab().toImage().pixelColor(10, 10)),
+            QCOMPARE(plain(form.Images[0]->grab().toImage().pixelColor(10, 10)),
                      QColor(after == local ? Qt::green : Qt::red));
         QCOMPARE(cursorOver(form, 1), Qt::DragMoveCursor);
         QCOMPARE(dialogs.boxTexts(), QStringList());
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(settle(form));
         QCOMPARE(form.slotAt(1).path(), slow);
         QVERIFY(form.slotAt(1).captionShown());
-        QCOMPARE(plain(form.Image1->grab().toImage().pixelColor(10, 10)), QColor(Qt::red));
+        QCOMPARE(plain(form.Images[0]->grab().toImage().pixelColor(10, 10)), QColor(Qt::red));
         QCOMPARE(cursorOver(form, 1), Qt::DragMoveCursor);
     }
 
@@ -244,7 +244,7 @@ private slots:
         dialogs.answerFile(layout);
         QTest::mouseClick(form.SpeedButton0, Qt::LeftButton);
         // the arrangement at once; the slots and their messages once read
-        QVERIFY(form.SpeedButton21->isChecked());
+        QVERIFY(arrangementButton(form, "3x2t")->isChecked());
         QCOMPARE(dialogs.boxTexts(), QStringList());
         QCOMPARE(form.slotAt(1).path(), QString());
         QCOMPARE(cursorOver(form, 1), Qt::BusyCursor);
