@@ -6,7 +6,6 @@
 #include "output/infolink.h"
 #include "output/mailboard.h"
 #include "platform/controls/application.h"
-#include "platform/controls/resources.h"
 #include "platform/desktop/mail.h"
 #include "platform/desktop/shell.h"
 #include "platform/files/files.h"
@@ -14,6 +13,7 @@
 #include "platform/text/failure.h"
 #include "platform/text/regional.h"
 #include "ui/CaptureWindow1.h"
+#include "ui/resources.h"
 #include "ui/texts.h"
 
 #include <QDateTime>
@@ -221,7 +221,6 @@ void TMainForm1::buildFromDescription()
     dxfLabel2->setFont(uiFont(16, true));
     dxfLabel2->FontColor = Qt::white;
     dxfLabel2->Angle = 90;
-    dxfLabel2->Style = TdxfLabel::dxfNormal;
     dxfLabel2->PenWidth = 1;
     dxfLabel2->Effect3D = {TdxfLabel::dxfFun, TdxfLabel::dxfRightBottom, 1, Grey};
 

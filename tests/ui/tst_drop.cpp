@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("photo.Jpeg") << "photo.Jpeg" << true;
         QTest::newRow("PHOTO.JPG") << "PHOTO.JPG" << true;
         QTest::newRow("a.bmp") << "a.bmp" << true;
-        QTest::newRow("a.png") << "a.png" << false;
+        QTest::newRow("a.tif") << "a.tif" << false;
         QTest::newRow("a.gif") << "a.gif" << false;
         QTest::newRow("a.jpe") << "a.jpe" << false;
         QTest::newRow("no extension") << "a" << false;

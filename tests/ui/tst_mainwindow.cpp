@@ -1,7 +1,7 @@
-#include "platform/controls/resources.h"
 #include "support/boardfixture.h"
 #include "support/scripteddialogs.h"
 #include "ui/MainWindow1.h"
+#include "ui/resources.h"
 
 #include <QtTest>
 

@@ -103,7 +103,6 @@ protected:
 class TdxfLabel : public QWidget {
     Q_OBJECT
 public:
-    enum TdxfStyle { dxfNormal };
     enum TEffect3DStyle { dxfNone, dxfFun };
     enum TOrientation { dxfRightBottom, dxfLeftTop };
     struct TEffect3D {
@@ -118,7 +117,6 @@ public:
     QString Caption;
     int Angle = 0; // 0 or 90
     QColor FontColor = Qt::black;
-    TdxfStyle Style = dxfNormal;
     int PenWidth = 1;
     TEffect3D Effect3D;
 

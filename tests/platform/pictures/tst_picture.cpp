@@ -261,7 +261,7 @@ private slots:
                 }
             }
         }
-        const QString other = put(".png", {});
+        const QString other = put(".gif", {});
         QCOMPARE(failureOf([&] { Picture::load(other, Cover); }),
                  text(quiltora::texts::UnknownPictureExtension).arg(other));
     }

@@ -1,4 +1,4 @@
-#include "platform/controls/resources.h"
+#include "ui/resources.h"
 
 #include <QtCore/qglobal.h>
 
