@@ -29,6 +29,17 @@
 using quiltora::Picture;
 using namespace quiltora::test;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizerOn = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizerOn = true;
+#else
+constexpr bool AddressSanitizerOn = false;
+#endif
+#else
+constexpr bool AddressSanitizerOn = false;
+#endif
 namespace {
 
 // The longest side the program draws a tile at.
@@ -624,7 +635,8 @@ private slots:
                     ::_exit(3);
             const long grownMb = (usage.ru_maxrss - before) / 1024;
             std::fprintf(stderr, "decodes at once grew the process by %ld MB\n", grownMb);
-            ::_exit(grownMb <= 320 + 40 ? 0 : 1);
+            // AddressSanitizer holds freed blocks back and pads every block, so its figure is its own
+            ::_exit(AddressSanitizerOn || grownMb <= 320 + 40 ? 0 : 1);
         }
         QVERIFY(child > 0);
         int status = 0;
