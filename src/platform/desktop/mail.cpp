@@ -185,8 +185,8 @@ struct MailRoute {
     QByteArrayView programs; ///< the file names of the programs, blank-separated
     Route route;
     QByteArrayView measured; ///< the versions the route was measured with (Debian 12), or why not
-    int handedOverStatus =
-        0; ///< besides 0, the status its command ends with, the message handed to its running self
+    /// the status its command ends with once its running self has the message, if not 0
+    int handedOverStatus = 0;
 };
 
 // Every mail program known, with the way it takes a new message, in place of its entry's %u. Others
