@@ -1,7 +1,8 @@
 # Sourced after desktop.sh. For each mail program: <program>_profile makes a profile in $HOME with
 # one local account and identity (no server but the one Geary needs, nothing to fetch, no wizard
-# on start) and declares the program the default mailto handler; <program>_drafts prints the files that hold its drafts;
-# <program>_compose_window and <program>_main_window print the id of that window, if one is open.
+# on start) and declares the program the default mailto handler; <program>_drafts prints the files
+# that hold its drafts; <program>_compose_window and <program>_main_window print the id of that
+# window, if one is open.
 # Optional: <program>_fill WINDOW answers what the program asks before its message shows (a
 # terminal program's To and Subject prompts); <program>_save WINDOW saves the message as a draft
 # (default ctrl+s); <program>_to prints the To the draft must have (default empty); <program>_stop
