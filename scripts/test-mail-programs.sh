@@ -3,11 +3,11 @@
 # and already running, under each desktop name, and checks the draft the compose window saves
 # and that Quiltora answers while the compose window stays open. CI runs six of the programs with
 # no desktop name (.ci/run). It installs the chosen programs (Thunderbird, Evolution, Claws Mail,
-# Sylpheed, Balsa, KMail with Akonadi, Mutt, NeoMutt), and xterm for the last two.
+# Sylpheed, Balsa, KMail with Akonadi, Geary with Dovecot, Mutt, NeoMutt), and xterm for the last two.
 # Every case runs in a home, X server, window manager and session bus of its own, without network.
 #
 # usage: bash scripts/test-mail-programs.sh [QUILTORA_BINARY]     (default build/quiltora)
-#   PROGRAMS="thunderbird evolution claws sylpheed balsa kmail mutt neomutt"
+#   PROGRAMS="thunderbird evolution claws sylpheed balsa kmail geary mutt neomutt"
 #   DESKTOPS="unset GNOME XFCE"
 #   STATES="not-running running" choose the cases. Further desktop names: KDE (as Plasma sets it, with kde-open5), XFCE-reader
 #   (the program also chosen as Xfce's preferred mail reader, which exo-open follows; without it
@@ -31,6 +31,8 @@ install_missing() {
     case $program in
     evolution) packages+=(evolution evolution-data-server) ;;
     claws) packages+=(claws-mail) ;;
+    # its drafts live on an IMAP server, the case's own, its password in a keyring
+    geary) packages+=(geary dovecot-imapd gnome-keyring libsecret-tools iproute2) ;;
     *) packages+=("$program") ;;
     esac
   done
@@ -46,7 +48,7 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-PROGRAMS=${PROGRAMS:-thunderbird evolution claws sylpheed balsa kmail mutt neomutt}
+PROGRAMS=${PROGRAMS:-thunderbird evolution claws sylpheed balsa kmail geary mutt neomutt}
 export PROGRAMS
 if [ -z "${QUILTORA_MAIL_OFFLINE:-}" ]; then
   install_missing || { echo "could not install the mail programs" >&2; exit 2; }
@@ -118,11 +120,12 @@ quiltora_boxes() {
 # run_case PROGRAM STATE DESKTOP: prints "PASS" or "FAIL <reason>"; runs in a subshell of its own.
 run_case() {
   local program=$1 state=$2 desk=$3
-  CASE_NAME=$program-$state-$desk
-  trap desktop_stop EXIT
+  CASE_NAME=$program-$state-$desk CASE_PROGRAM=$program
+  # <program>_stop ends what the profile started beyond the desktop's reach
+  trap 'declare -F "${CASE_PROGRAM}_stop" >/dev/null && "${CASE_PROGRAM}_stop"; desktop_stop' EXIT
   desktop_start "$CASE_ROOT" >/dev/null 2>"$CASE_ROOT/desktop.err" ||
     { fail "the desktop did not start: $(tr '\n' ' ' <"$CASE_ROOT/desktop.err")"; return; }
-  "${program}_profile"
+  "${program}_profile" || { fail "the $program profile could not be made"; return; }
   use_desktop "$desk"
   [ "$(xdg-mime query default x-scheme-handler/mailto)" = "$(sed -n 's/^x-scheme-handler\/mailto=//p' \
     "$XDG_CONFIG_HOME/mimeapps.list")" ] || { fail "the mail program is not the default"; return; }

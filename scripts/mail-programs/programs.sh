@@ -1,10 +1,12 @@
 # Sourced after desktop.sh. For each mail program: <program>_profile makes a profile in $HOME with
-# one local account and identity (no server, nothing to fetch, no wizard on start) and declares the
-# program the default mailto handler; <program>_drafts prints the files that hold its drafts;
-# <program>_compose_window and <program>_main_window print the id of that window, if one is open.
+# one local account and identity (no server but the one Geary needs, nothing to fetch, no wizard
+# on start) and declares the program the default mailto handler; <program>_drafts prints the files
+# that hold its drafts; <program>_compose_window and <program>_main_window print the id of that
+# window, if one is open.
 # Optional: <program>_fill WINDOW answers what the program asks before its message shows (a
 # terminal program's To and Subject prompts); <program>_save WINDOW saves the message as a draft
-# (default ctrl+s); <program>_to prints the To the draft must have (default empty).
+# (default ctrl+s); <program>_to prints the To the draft must have (default empty); <program>_stop
+# ends what the profile started that does not carry the desktop's mark (a mail server).
 
 EMAIL=tester@example.invalid
 
@@ -17,6 +19,7 @@ start_program() {
     sylpheed) sylpheed >"$HOME/program.log" 2>&1 & ;;
     balsa) balsa >"$HOME/program.log" 2>&1 & ;;
     kmail) kmail >"$HOME/program.log" 2>&1 & ;;
+    geary) geary >"$HOME/program.log" 2>&1 & ;;
     mutt | neomutt) x-terminal-emulator -e "$1" >"$HOME/program.log" 2>&1 & ;;
   esac
 }
@@ -387,6 +390,136 @@ kmail_compose_window() { kmail_window composer; }
 kmail_main_window() { kmail_window mainwindow; }
 # Saving as a draft closes the composer
 kmail_save() { timeout 10 xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+s; }
+
+# --- Geary ----------------------------------------------------------------------------------
+
+# Geary keeps its drafts on the IMAP server and stops at its account set-up without one: the case
+# runs Debian's Dovecot on loopback with a throw-away user, and the account Geary's set-up would
+# write, its password in the session's keyring. Geary reaches for the SMTP server only to send.
+GEARY_IMAP_PORT=1143
+geary_profile() {
+  local imap=$HOME/imap
+  mkdir -p "$imap/run" "$imap/mail"
+  # the case's own network has only loopback, down, and no default route, without which Geary's
+  # connectivity check never lets the account go on
+  if [ "$(ip -o link show | wc -l)" -eq 1 ]; then
+    ip link set lo up && { ip route show default | grep -q . || ip route add default dev lo; }
+  fi
+  # as root, its login processes run as Debian's dovenull, which must reach the sockets in run/,
+  # and the mail as nobody (root may not own a mailbox)
+  local users="default_internal_user = $(id -un)
+default_internal_group = $(id -gn)
+default_login_user = $(id -un)" owner="uid=$(id -u) gid=$(id -g)"
+  if [ "$(id -u)" -eq 0 ]; then
+    users=
+    owner="uid=65534 gid=65534"
+    chown 65534:65534 "$imap/mail"
+    chmod 711 "$HOME" "$imap"
+    chmod 755 "$imap/run"
+  fi
+  cat >"$imap/dovecot.conf" <<CONF
+protocols = imap
+listen = 127.0.0.1
+base_dir = $imap/run
+state_dir = $imap/run
+log_path = $imap/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+$users
+passdb {
+  driver = static
+  args = password=quiltora
+}
+userdb {
+  driver = static
+  args = $owner home=$imap/mail
+}
+mail_location = maildir:~/Maildir
+namespace inbox {
+  inbox = yes
+  separator = /
+  mailbox Drafts {
+    special_use = \\Drafts
+    auto = create
+  }
+}
+service imap-login {
+  chroot =
+  inet_listener imap {
+    address = 127.0.0.1
+    port = $GEARY_IMAP_PORT
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service anvil {
+  chroot =
+}
+CONF
+  dovecot -c "$imap/dovecot.conf" || return 1
+  mkdir -p "$XDG_CONFIG_HOME/geary/account_01" "$XDG_DATA_HOME/geary/account_01"
+  cat >"$XDG_CONFIG_HOME/geary/account_01/geary.ini" <<INI
+[Metadata]
+version=1
+status=enabled
+
+[Account]
+ordinal=1
+service_provider=other
+sender_mailboxes=Quiltora Tester <$EMAIL>;
+save_drafts=true
+save_sent=false
+use_signature=false
+
+[Incoming]
+login=tester
+remember_password=true
+host=127.0.0.1
+port=$GEARY_IMAP_PORT
+transport_security=none
+credentials=custom
+
+[Outgoing]
+remember_password=true
+host=127.0.0.1
+port=25
+transport_security=none
+credentials=use-incoming
+INI
+  # an unlocked keyring holding the password as Geary looks it up
+  gnome-keyring-daemon --unlock --components=secrets <<<quiltora >/dev/null 2>&1
+  gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
+  local proto
+  for proto in IMAP SMTP; do
+    printf quiltora | secret-tool store --label="Geary $proto" xdg:schema org.gnome.Geary \
+      proto "$proto" host 127.0.0.1 login tester || return 1
+  done
+  declare_mail_handler org.gnome.Geary.desktop
+  XFCE_MAIL_READER=geary
+}
+
+geary_drafts() { echo "$HOME/imap/mail/Maildir/.Drafts"; }
+# A new message opens inside its main window, whose title stays the folder's, and is saved to the
+# server's Drafts at once: that draft tells the message is there. A composer the user detached is
+# a window of its own.
+geary_compose_window() {
+  window_of geary '添付画像あり|New Message' ||
+    { draft_saved "$(geary_drafts)" && geary_main_window; }
+}
+geary_main_window() { window_of geary '@example\.invalid|Geary'; }
+# Closing the composer by a key discards the message: the draft is the one saved as it opened
+geary_save() { :; }
+# Dovecot leaves the case's mark behind: ended by its own pid file
+geary_stop() {
+  local pid
+  pid=$(cat "$HOME/imap/run/master.pid" 2>/dev/null) || return 0
+  kill "$pid" 2>/dev/null
+  local i
+  for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+}
 
 # --- Mutt and NeoMutt, in a terminal ---------------------------------------------------------
 

@@ -185,6 +185,8 @@ struct MailRoute {
     QByteArrayView programs; ///< the file names of the programs, blank-separated
     Route route;
     QByteArrayView measured; ///< the versions the route was measured with (Debian 12), or why not
+    /// the status its command ends with once its running self has the message, if not 0
+    int handedOverStatus = 0;
 };
 
 // Every mail program known, with the way it takes a new message, in place of its entry's %u. Others
@@ -192,8 +194,7 @@ struct MailRoute {
 constexpr MailRoute MailRoutes[] = {
     {"thunderbird thunderbird-esr betterbird icedove", Route::ThunderbirdCompose, "Thunderbird 153.9esr"},
     {"evolution", Route::MailtoAttach, "Evolution 3.46.4"},
-    {"geary", Route::MailtoAttach,
-     "not measured: Geary 43.0 stops at an account set-up that asks its servers"},
+    {"geary", Route::MailtoAttach, "Geary 43.0", 255},
     {"claws-mail", Route::ComposeAttach, "Claws Mail 4.1.1"},
     {"sylpheed", Route::ComposeAttach, "Sylpheed 3.8.0~beta1"},
     {"kmail", Route::KMailOptions, "KMail 22.12.3"},
@@ -204,7 +205,7 @@ constexpr MailRoute MailRoutes[] = {
 };
 
 // The route of the mail program a command starts, by the program's file name.
-std::optional<Route> routeOf(const QList<QByteArray> &command)
+const MailRoute *knownRoute(const QList<QByteArray> &command)
 {
     qsizetype first = 0;
     // "env NAME=value … program" starts program
@@ -212,12 +213,18 @@ std::optional<Route> routeOf(const QList<QByteArray> &command)
         for (first = 1; first < command.size() && command[first].contains('='); ++first) {
         }
     if (first >= command.size())
-        return std::nullopt;
+        return nullptr;
     const QByteArray name = command[first].mid(command[first].lastIndexOf('/') + 1);
     for (const MailRoute &known : MailRoutes)
         if (known.programs.toByteArray().split(' ').contains(name))
-            return known.route;
-    return std::nullopt;
+            return &known;
+    return nullptr;
+}
+
+std::optional<Route> routeOf(const QList<QByteArray> &command)
+{
+    const MailRoute *known = knownRoute(command);
+    return known ? std::optional<Route>(known->route) : std::nullopt;
 }
 
 QList<QByteArray> routeWords(Route route, const ComposeRequest &request)
@@ -270,6 +277,14 @@ bool takesAttachments(const DesktopEntry &entry)
     return routeOf(expandExecWithoutUrls(entry)) != Route::MailtoAlone;
 }
 
+bool handedOver(const DesktopEntry &entry, int exitCode)
+{
+    if (exitCode == 0)
+        return true;
+    const MailRoute *known = knownRoute(expandExecWithoutUrls(entry));
+    return known && known->handedOverStatus != 0 && exitCode == known->handedOverStatus;
+}
+
 MailHandOff SimpleMapi::SendMail(const MapiMessage &message)
 {
     using Outcome = MailHandOff::Outcome;
@@ -305,7 +320,8 @@ MailHandOff SimpleMapi::SendMail(const MapiMessage &message)
         result.outcome = Outcome::HandedOver;
         break;
     case LaunchOutcome::Ended:
-        result.outcome = launched.exitCode == 0 ? Outcome::HandedOver : Outcome::Declined;
+        result.outcome =
+            handedOver(*mailProgram_, launched.exitCode) ? Outcome::HandedOver : Outcome::Declined;
         break;
     case LaunchOutcome::NotStarted:
     case LaunchOutcome::Crashed:

@@ -33,6 +33,10 @@ QList<QByteArray> composeCommand(const DesktopEntry &entry, const ComposeRequest
 /// programs known to take none from outside, whose user attaches them by hand.
 bool takesAttachments(const DesktopEntry &entry);
 
+/// Whether the mail program of a desktop entry, its command ended with exitCode, took the message:
+/// 0, or the status a known program ends with once it has handed the message to its running self.
+bool handedOver(const DesktopEntry &entry, int exitCode);
+
 /// How long a hand-off may wait for the mail program's launcher to return before it counts as
 /// handed over. A mail program that was not running yet is its own launcher, for its whole life;
 /// one that runs takes a message over within a second.

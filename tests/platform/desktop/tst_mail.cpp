@@ -110,6 +110,29 @@ private slots:
         QCOMPARE(composeCommand(entry, request), command);
     }
 
+    // Geary's command ends with 255 once its running self has the message
+    void handedOverByExitStatus_data()
+    {
+        QTest::addColumn<Words>("exec");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("Geary, to its running self") << Words{"geary", "%U"} << 255 << true;
+        QTest::newRow("Geary by its path, through env")
+            << Words{"env", "A=1", "/usr/bin/geary", "%U"} << 255 << true;
+        QTest::newRow("Geary, another failure") << Words{"geary", "%U"} << 1 << false;
+        QTest::newRow("Geary, success") << Words{"geary", "%U"} << 0 << true;
+        QTest::newRow("Evolution's 255 is a failure") << Words{"evolution", "%U"} << 255 << false;
+        QTest::newRow("an unknown program's 255 too") << Words{"mailer", "%u"} << 255 << false;
+    }
+    void handedOverByExitStatus()
+    {
+        QFETCH(Words, exec);
+        QFETCH(int, exitCode);
+        QFETCH(bool, handed);
+        DesktopEntry entry{"m.desktop", "/usr/share/applications/m.desktop", exec, "Mail", {}, false};
+        QCOMPARE(handedOver(entry, exitCode), handed);
+    }
+
     void terminalProgramsRunInATerminal()
     {
         qputenv("PATH", "/nonexistent");
