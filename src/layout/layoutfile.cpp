@@ -67,8 +67,8 @@ LayoutFile::RestoredSlot LayoutFile::restoredValues(int k, const Slot &slot) con
 void LayoutFile::restoreSlot(const RestoredSlot &values, Board &board, int k, const PictureRead &read)
 {
     try {
-        board.restore(
-            k, values.path, [&read] { return read.takePicture(); }, values.caption);
+        const auto picture = [&read] { return read.takePicture(); };
+        board.restore(k, values.path, picture, values.caption);
     } catch (...) {
         ShowMessage(QString::fromUtf16(texts::NotFound).arg(values.path));
         board.slot(k).setPath({});

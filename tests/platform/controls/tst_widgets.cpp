@@ -30,16 +30,15 @@ struct SlotFixture {
         caption->move(48, 250);
         caption->followPicture(picture);
         caption->setShown(true);
-        connectHandler(
-            picture, &TImage::MouseMove, &board,
-            [this](QObject *sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, int x, int y) {
-                moves << Heard{sender, int(buttons), mods, {x, y}};
-            });
-        connectHandler(
-            picture, &TImage::MouseDown, &board,
-            [this](QObject *sender, Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y) {
-                presses << Heard{sender, int(button), mods, {x, y}};
-            });
+        using Keys = Qt::KeyboardModifiers;
+        const auto heardMove = [this](QObject *sender, Qt::MouseButtons buttons, Keys keys, int x, int y) {
+            moves << Heard{sender, int(buttons), keys, {x, y}};
+        };
+        const auto heardPress = [this](QObject *sender, Qt::MouseButton button, Keys keys, int x, int y) {
+            presses << Heard{sender, int(button), keys, {x, y}};
+        };
+        connectHandler(picture, &TImage::MouseMove, &board, heardMove);
+        connectHandler(picture, &TImage::MouseDown, &board, heardPress);
         board.show();
     }
 };
