@@ -4,12 +4,12 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6test6 qt6-translations-l10n qt6-svg-dev
+  qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-qpa-plugins libqt6test6 qt6-translations-l10n qt6-svg-dev
   libjpeg62-turbo-dev libxcb1-dev
   fonts-ipafont-gothic
   xdg-utils
   xvfb xdotool x11-utils e2fsprogs openbox wmctrl
-  sway qt6-wayland grim
+  sway qt6-wayland grim wtype
   fuse3 libfuse3-dev
   dbus at-spi2-core
   clang libclang-rt-dev clang-format

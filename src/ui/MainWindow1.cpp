@@ -5,6 +5,7 @@
 #include "output/capture.h"
 #include "output/infolink.h"
 #include "output/mailboard.h"
+#include "platform/controls/activation.h"
 #include "platform/controls/application.h"
 #include "platform/desktop/mail.h"
 #include "platform/desktop/shell.h"
@@ -476,13 +477,15 @@ void TMainForm1::SpeedButton0Click(QObject *)
 
 void TMainForm1::SpeedButton4Click(QObject *)
 {
+    // asked for at once: the compositor issues it for the click, not for a later moment
+    const QByteArray activation = activationToken(this);
     repaint();
     if (!WaitForReads())
         return;
     const MailPicture picture(minuteStamp(QDateTime::currentDateTime()));
     const QImage surface = CaptureForm1->Capture(Panel0, {640, 480});
     picture.write(surface, 80);
-    const MailHandOff sent = Mapi.SendMail(boardMailMessage(picture.path()));
+    const MailHandOff sent = Mapi.SendMail(boardMailMessage(picture.path()), activation);
     if (sent.outcome != MailHandOff::Outcome::HandedOver) {
         MessageBeep();
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));
@@ -595,7 +598,8 @@ bool TMainForm1::WaitForReads()
 
 void TMainForm1::SpeedButton99Click(QObject *)
 {
-    ShellExecute(QStringLiteral("OPEN"), informationAddress(programBaseName(ExecutableFile())));
+    ShellExecute(QStringLiteral("OPEN"), informationAddress(programBaseName(ExecutableFile())),
+                 activationToken(this));
 }
 
 } // namespace quiltora

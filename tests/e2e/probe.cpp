@@ -13,6 +13,9 @@
 //   quiltora_probe image FILE APP NAME WITHIN  the same at the place of control NAME within
 //                                              control WITHIN, scaled to the picture
 //   quiltora_probe screen FILE                 saves a picture of the whole screen as PNG
+//   quiltora_probe window TITLE                for 60 s, a window of that title that asks to come
+//                                              to the front with the activation token it was
+//                                              given, as a program started for a click does
 // APP is the program's name on the accessibility bus (the application name). A control that does
 // not show within 20 s is an error, named on standard error.
 #include "support/accessibletree.h"
@@ -22,10 +25,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRasterWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 using quiltora::test::AccessibleNode;
 using quiltora::test::AccessibleTree;
@@ -36,7 +42,8 @@ int usage(const char *program)
 {
     std::fprintf(stderr,
                  "usage: %s reader | where APP NAME | click APP NAME | colour APP NAME"
-                 " | drag APP NAME APP NAME | image FILE (X Y | APP NAME WITHIN) | screen FILE\n",
+                 " | drag APP NAME APP NAME | image FILE (X Y | APP NAME WITHIN) | screen FILE"
+                 " | window TITLE\n",
                  program);
     return 2;
 }
@@ -86,6 +93,27 @@ int image(const QString &file, std::optional<QPoint> at, const QStringList &plac
     return 0;
 }
 
+// A started program's window that asks to be brought to the front with the activation token it was
+// given once it is shown, not while it maps: a compositor that brings every new window forward
+// anyway (sway) then shows whether it honours the token.
+class StandIn : public QRasterWindow {
+    QByteArray token_ = qgetenv("XDG_ACTIVATION_TOKEN");
+
+public:
+    StandIn() { qunsetenv("XDG_ACTIVATION_TOKEN"); }
+
+protected:
+    void exposeEvent(QExposeEvent *event) override
+    {
+        QRasterWindow::exposeEvent(event);
+        if (isExposed() && !token_.isEmpty()) {
+            // Qt presents the token in its environment with the next request to come forward
+            qputenv("XDG_ACTIVATION_TOKEN", std::exchange(token_, {}));
+            QTimer::singleShot(0, this, &QWindow::requestActivate);
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,6 +140,14 @@ int main(int argc, char **argv)
         if (!xOk || !yOk)
             return usage(argv[0]);
         return image(arguments[2], at, {});
+    }
+    if (command == u"window" && count == 1) {
+        StandIn window;
+        window.setTitle(arguments[2]);
+        window.resize(200, 100);
+        window.show();
+        QTimer::singleShot(60000, &application, &QCoreApplication::quit);
+        return application.exec();
     }
     if (command == u"image" && count == 4)
         return image(arguments[2], std::nullopt, arguments.mid(3));

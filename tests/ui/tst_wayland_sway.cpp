@@ -3,10 +3,12 @@
 // KDE place them over it (sway centres every floating window on the output). Under a headless sway in
 // CI (tests/with-sway.sh); by hand also under KWin (tests/with-kwin.sh), which shows what KDE makes of
 // the windows: the desktop entry it found, the caption with any suffix it adds.
+#include "platform/controls/activation.h"
 #include "platform/controls/application.h"
 #include "platform/controls/dialogs.h"
 #include "platform/text/texts.h"
 #include "support/programboxes.h"
+#include "support/testfiles.h"
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
@@ -17,8 +19,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
+#include <optional>
 
 using namespace quiltora;
 
@@ -59,6 +65,18 @@ void collect(const QJsonObject &node, QList<ShownWindow> &windows)
     for (const char *children : {"nodes", "floating_nodes"})
         for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
             collect(child.toObject(), windows);
+}
+
+// The window of any program that sway shows with that title.
+std::optional<QJsonObject> windowTitled(const QJsonObject &node, const QString &title)
+{
+    if (node.value(QStringLiteral("name")).toString() == title && node.contains(QStringLiteral("pid")))
+        return node;
+    for (const char *children : {"nodes", "floating_nodes"})
+        for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+            if (auto found = windowTitled(child.toObject(), title))
+                return found;
+    return std::nullopt;
 }
 
 // KWin tells each window's changes on its log (tests/kwin-windows.js): replayed, they give the windows
@@ -185,6 +203,57 @@ private slots:
         while (inside.y() + down < shot.height() && shot.pixel(inside.x(), inside.y() + down) == yellow)
             ++down;
         QCOMPARE(QSize(across + 4, down + 4), QSize(qRound(320 * scale), qRound(240 * scale)));
+    }
+
+    void aProgramStartedForAClickComesToTheFront()
+    {
+        if (underKwin())
+            QSKIP("measured under sway");
+        if (!canAskForActivationTokens())
+            QSKIP(
+                qPrintable(QStringLiteral("Qt %1 offers no way to ask the compositor for an activation token")
+                               .arg(QString::fromLatin1(qVersion()))));
+        // the desktop's opener, standing in for the browser: it keeps the token it was given and
+        // shows a window that asks to come to the front with it
+        const QString title = QStringLiteral("stand-in browser");
+        QTemporaryDir folder;
+        QFile opener(folder.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s' \"$XDG_ACTIVATION_TOKEN\" > \"$(dirname \"$0\")/token\"\n"
+                     "echo $$ > \"$(dirname \"$0\")/pid\"\nexec '" QUILTORA_PROBE "' window '" +
+                     title.toUtf8() + "'\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(folder.path()) + ':' + path);
+        auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            bool read = false;
+            const qint64 pid =
+                test::readFile(folder.filePath(QStringLiteral("pid"))).trimmed().toLongLong(&read);
+            if (read && pid > 1)
+                ::kill(pid_t(pid), SIGTERM);
+        });
+        // sway brings every new window to the front by itself; this one only by the token
+        swayAnswer({QStringLiteral("no_focus [title=\"^%1$\"]").arg(title)});
+        swayAnswer({QStringLiteral("[con_id=%1] focus").arg(ourWindows().value(0).id)});
+        // the user's key press in the main window, which the token is issued for; the keyboard
+        // stays a moment before it, for the window to take it up while this one goes on
+        QProcess typing;
+        typing.start(QStringLiteral("wtype"),
+                     {QStringLiteral("-s"), QStringLiteral("1000"), QStringLiteral("-k"),
+                      QStringLiteral("Shift_L"), QStringLiteral("-s"), QStringLiteral("300")});
+        QTRY_COMPARE_WITH_TIMEOUT(typing.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(typing.exitCode(), 0);
+
+        QTest::mouseClick(form->SpeedButton99, Qt::LeftButton);
+        const auto standIn = [&] {
+            return windowTitled(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), title);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(standIn(), 20000);
+        QVERIFY2(!test::readFile(folder.filePath(QStringLiteral("token"))).isEmpty(),
+                 "the program was started without a token");
+        QTRY_VERIFY_WITH_TIMEOUT(standIn()->value(QStringLiteral("focused")).toBool(), 10000);
     }
 
     void boxesStandOverTheMainWindow_data() { test::addProgramBoxRows(); }

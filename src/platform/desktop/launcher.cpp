@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -60,7 +62,8 @@ void keepOnlyOwnDescriptors(int nullFd, int report, int descriptorLimit)
             ::close(fd);
 }
 
-[[noreturn]] void watch(const char *path, char *const argv[], int nullFd, int report, int descriptorLimit)
+[[noreturn]] void watch(const char *path, char *const argv[], char *const envp[], int nullFd, int report,
+                        int descriptorLimit)
 {
     ::signal(SIGPIPE, SIG_IGN); // the parent may have stopped listening long ago
     keepOnlyOwnDescriptors(nullFd, report, descriptorLimit);
@@ -73,7 +76,7 @@ void keepOnlyOwnDescriptors(int nullFd, int report, int descriptorLimit)
         // ignored signals stay ignored across exec; the program gets the usual dispositions
         ::signal(SIGPIPE, SIG_DFL);
         ::signal(SIGXFSZ, SIG_DFL);
-        ::execve(path, argv, environ);
+        ::execve(path, argv, envp);
         writeAll(report, QByteArrayView(&ExecFailed, 1));
         ::_exit(127);
     }
@@ -160,7 +163,33 @@ void waitForReport(int fd, Report &report, std::chrono::milliseconds wait)
     }
 }
 
+// The names under which a started program looks for the token that lets its window to the front:
+// Wayland's own, and the older startup-notification one that toolkits also read it from.
+constexpr QByteArrayView TokenNames[] = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"};
+
+QList<QByteArray> ownEnvironment()
+{
+    QList<QByteArray> own;
+    for (char **entry = environ; entry && *entry; ++entry)
+        own << QByteArray(*entry);
+    return own;
+}
+
 } // namespace
+
+QList<QByteArray> startedEnvironment(const QList<QByteArray> &own, const QByteArray &activationToken)
+{
+    QList<QByteArray> started;
+    for (const QByteArray &entry : own) {
+        const QByteArrayView name = QByteArrayView(entry).first(qMax<qsizetype>(entry.indexOf('='), 0));
+        if (std::find(std::begin(TokenNames), std::end(TokenNames), name) == std::end(TokenNames))
+            started << entry;
+    }
+    if (!activationToken.isEmpty() && !activationToken.contains('\0'))
+        for (const QByteArrayView name : TokenNames)
+            started << name.toByteArray() + '=' + activationToken;
+    return started;
+}
 
 QByteArray findProgram(const QByteArray &program)
 {
@@ -179,7 +208,7 @@ QByteArray findProgram(const QByteArray &program)
 }
 
 LaunchOutcome launch(const QByteArray &program, const QList<QByteArray> &arguments,
-                     std::chrono::milliseconds wait)
+                     std::chrono::milliseconds wait, const QByteArray &activationToken)
 {
     const QByteArray path = findProgram(program);
     if (path.isEmpty())
@@ -191,6 +220,11 @@ LaunchOutcome launch(const QByteArray &program, const QList<QByteArray> &argumen
     for (QByteArray &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    QList<QByteArray> environment = startedEnvironment(ownEnvironment(), activationToken);
+    std::vector<char *> envp;
+    for (QByteArray &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const UniqueFd nullFd(::open("/dev/null", O_RDWR | O_CLOEXEC));
     int ends[2];
     if (!nullFd || ::pipe2(ends, O_CLOEXEC) != 0)
@@ -208,7 +242,7 @@ LaunchOutcome launch(const QByteArray &program, const QList<QByteArray> &argumen
         ::setsid();
         const pid_t watcher = ::fork();
         if (watcher == 0)
-            watch(path.constData(), argv.data(), nullFd.get(), writeEnd.get(), descriptorLimit);
+            watch(path.constData(), argv.data(), envp.data(), nullFd.get(), writeEnd.get(), descriptorLimit);
         ::_exit(watcher < 0 ? 1 : 0);
     }
     if (go < 0)

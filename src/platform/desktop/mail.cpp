@@ -285,7 +285,7 @@ bool handedOver(const DesktopEntry &entry, int exitCode)
     return known && known->handedOverStatus != 0 && exitCode == known->handedOverStatus;
 }
 
-MailHandOff SimpleMapi::SendMail(const MapiMessage &message)
+MailHandOff SimpleMapi::SendMail(const MapiMessage &message, const QByteArray &activationToken)
 {
     using Outcome = MailHandOff::Outcome;
     if (!decided_) {
@@ -310,7 +310,7 @@ MailHandOff SimpleMapi::SendMail(const MapiMessage &message)
     const QList<QByteArray> command = composeCommand(*mailProgram_, withCopies);
     if (findProgram(command[0]).isEmpty())
         return {Outcome::Failed, {}}; // a terminal program and no terminal
-    const LaunchOutcome launched = launch(command[0], command.mid(1), HandOffWait);
+    const LaunchOutcome launched = launch(command[0], command.mid(1), HandOffWait, activationToken);
     // once started, the mail program may read the copies at any time, whatever its launcher says
     if (launched.kind != LaunchOutcome::NotStarted)
         handOff.keep();

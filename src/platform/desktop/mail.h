@@ -68,8 +68,9 @@ public:
     /// complete, and returns as soon as that program has taken it: when its launcher returns, or
     /// after HandOffWait with the program still starting. Meanwhile windows repaint but take no
     /// input. Attachments are first copied into a private hand-off folder, where they stay for a
-    /// day, so the caller may delete its files as soon as the call returns.
-    MailHandOff SendMail(const MapiMessage &message);
+    /// day, so the caller may delete its files as soon as the call returns. activationToken, when
+    /// given, lets the mail program's window come to the front on a Wayland desktop.
+    MailHandOff SendMail(const MapiMessage &message, const QByteArray &activationToken = {});
 
 private:
     bool decided_ = false;

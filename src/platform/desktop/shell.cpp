@@ -8,11 +8,11 @@
 
 namespace quiltora {
 
-void ShellExecute(const QString &operation, const QByteArray &file)
+void ShellExecute(const QString &operation, const QByteArray &file, const QByteArray &activationToken)
 {
     if (!operation.isEmpty() && operation.compare(u"open", Qt::CaseInsensitive) != 0)
         return;
-    launch("xdg-open", {file}, std::chrono::milliseconds(0));
+    launch("xdg-open", {file}, std::chrono::milliseconds(0), activationToken);
 }
 
 QByteArray ExecutableFile()

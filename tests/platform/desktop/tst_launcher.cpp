@@ -163,6 +163,45 @@ private slots:
         QCOMPARE(watcherHeld, devNull);
     }
 
+    void theTokenReplacesQuiltorasOwn_data()
+    {
+        QTest::addColumn<QByteArrayList>("own");
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArrayList>("started");
+        const QByteArrayList plain{"HOME=/home/u", "XDG_ACTIVATION_TOKEN_LIKE=kept", "ODD"};
+        QTest::newRow("a token given")
+            << plain << QByteArray("tok-1")
+            << plain + QByteArrayList{"XDG_ACTIVATION_TOKEN=tok-1", "DESKTOP_STARTUP_ID=tok-1"};
+        QTest::newRow("Quiltora's own start tokens are never passed on")
+            << QByteArrayList{"XDG_ACTIVATION_TOKEN=spent", "HOME=/home/u", "DESKTOP_STARTUP_ID=spent"}
+            << QByteArray() << QByteArrayList{"HOME=/home/u"};
+        QTest::newRow("the new one in their place")
+            << QByteArrayList{"DESKTOP_STARTUP_ID=spent", "HOME=/home/u"} << QByteArray("tok-2")
+            << QByteArrayList{"HOME=/home/u", "XDG_ACTIVATION_TOKEN=tok-2", "DESKTOP_STARTUP_ID=tok-2"};
+        QTest::newRow("one no environment can hold") << plain << QByteArray("to\0k", 4) << plain;
+    }
+    void theTokenReplacesQuiltorasOwn()
+    {
+        QFETCH(QByteArrayList, own);
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArrayList, started);
+        QCOMPARE(startedEnvironment(own, token), started);
+    }
+
+    void theProgramGetsTheToken()
+    {
+        const QString out = dir.filePath(QStringLiteral("token"));
+        const QByteArray program =
+            script(QStringLiteral("tells"),
+                   "printf '%s %s' \"$XDG_ACTIVATION_TOKEN\" \"$DESKTOP_STARTUP_ID\" > \"$1\"\n");
+        qputenv("DESKTOP_STARTUP_ID", "quiltoras-own");
+        QCOMPARE(launch(program, {QFile::encodeName(out)}, 20s, "given").kind, LaunchOutcome::Ended);
+        QCOMPARE(readFile(out), QByteArray("given given"));
+        QCOMPARE(launch(program, {QFile::encodeName(out)}, 20s).kind, LaunchOutcome::Ended);
+        qunsetenv("DESKTOP_STARTUP_ID");
+        QCOMPARE(readFile(out), QByteArray(" "));
+    }
+
     void argumentsArriveAsTheirBytes()
     {
         const QString out = dir.filePath(QStringLiteral("argument"));
