@@ -477,15 +477,15 @@ void TMainForm1::SpeedButton0Click(QObject *)
 
 void TMainForm1::SpeedButton4Click(QObject *)
 {
-    // asked for at once: the compositor issues it for the click, not for a later moment
-    const QByteArray activation = activationToken(this);
     repaint();
     if (!WaitForReads())
         return;
     const MailPicture picture(minuteStamp(QDateTime::currentDateTime()));
     const QImage surface = CaptureForm1->Capture(Panel0, {640, 480});
     picture.write(surface, 80);
-    const MailHandOff sent = Mapi.SendMail(boardMailMessage(picture.path()), activation);
+    // asked for last, as a compositor lets a token expire; it is issued for the user's last input,
+    // the click, as the window took no input while the photos were read
+    const MailHandOff sent = Mapi.SendMail(boardMailMessage(picture.path()), activationToken(this));
     if (sent.outcome != MailHandOff::Outcome::HandedOver) {
         MessageBeep();
         ShowMessage(QString::fromUtf16(texts::SetDefaultMailer));

@@ -12,6 +12,7 @@ attach=$(printf '%s' "$1" | sed -n 's/.*[?&]attach=\([^&]*\).*/\1/p')
 attach=$(printf '%b' "$(printf '%s' "$attach" | sed 's/%/\\x/g')")
 [ -n "$attach" ] && [ -r "$attach" ] && cp "$attach" "$log/received"
 printf '%s' "$1" > "$log/url"
+printf '%s' "$XDG_ACTIVATION_TOKEN" > "$log/token"
 while [ -e "$log/stay" ]; do sleep 0.1; done
 exit $(cat "$log/exitcode" 2>/dev/null || echo 0)
 )sh";

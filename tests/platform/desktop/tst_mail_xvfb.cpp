@@ -136,6 +136,15 @@ private slots:
                      qPrintable(path));
     }
 
+    void theMailProgramGetsTheActivationToken()
+    {
+        SimpleMapi mapi;
+        const QString attachment = source("202401020305.jpg", pictureBytes(2));
+        QCOMPARE(mapi.SendMail(boardMailMessage(QFile::encodeName(attachment)), "token-of-the-click").outcome,
+                 Outcome::HandedOver);
+        QCOMPARE(readFile(log + "/token"), QByteArray("token-of-the-click"));
+    }
+
     void twoMailsOfOneMinuteKeepTheirNames()
     {
         const QByteArray first = pictureBytes(1), second = pictureBytes(2);
