@@ -34,12 +34,13 @@ QByteArray activationToken(const QWidget *window)
     QString token;
     bool answered = false;
     QEventLoop loop;
+    const auto issued = [&](const QString &given) {
+        token = given;
+        answered = true;
+        loop.quit();
+    };
     QObject::connect(surface, &QNativeInterface::Private::QWaylandWindow::xdgActivationTokenCreated, &loop,
-                     [&](const QString &issued) {
-                         token = issued;
-                         answered = true;
-                         loop.quit();
-                     });
+                     issued);
     surface->requestXdgActivationToken(application->lastInputSerial());
     if (!answered) {
         QTimer::singleShot(AnswerWait, &loop, &QEventLoop::quit);
