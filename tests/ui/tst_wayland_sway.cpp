@@ -195,20 +195,22 @@ double outputScale()
         .toDouble();
 }
 
-// The output's device pixels under an area given in logical pixels: by grim under sway, by the Shell's
-// own Screenshot under GNOME (grim needs a protocol mutter does not offer).
+// The output's device pixels under an area as the compositor gives window frames (logical pixels under
+// sway, the screen's pixels under GNOME Shell), on the screen: by grim under sway, by the Shell's own
+// Screenshot under GNOME (grim needs a protocol mutter does not offer).
 QImage screenshot(const QRect &area, QString &problem)
 {
     if (underGnome()) {
+        // the whole screen, cut: the Shell's own cut takes an area scaled by its interface's scale
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("shot.png"));
         QDBusInterface shell(QStringLiteral("org.gnome.Shell.Screenshot"),
                              QStringLiteral("/org/gnome/Shell/Screenshot"),
                              QStringLiteral("org.gnome.Shell.Screenshot"));
-        const QDBusMessage answer = shell.call(QStringLiteral("ScreenshotArea"), area.x(), area.y(),
-                                               area.width(), area.height(), false, file);
+        const QDBusMessage answer = shell.call(QStringLiteral("Screenshot"), false, false, file);
         problem = answer.errorMessage();
-        return QImage(file);
+        const QImage screen(file);
+        return screen.copy(area & screen.rect());
     }
     QProcess grim;
     grim.start(
