@@ -1,8 +1,10 @@
 // The windows as a Wayland compositor sees them: known by the installed desktop entry's name, boxes
-// and file dialogs with exactly their own titles and the main window as parent, by which GNOME and
-// KDE place them over it (sway centres every floating window on the output). Under a headless sway in
-// CI (tests/with-sway.sh); by hand also under KWin (tests/with-kwin.sh), which shows what KDE makes of
-// the windows: the desktop entry it found, the caption with any suffix it adds.
+// and file dialogs with exactly their own titles and the main window as parent, by which KDE places
+// them over it (sway centres every floating window on the output; GNOME Shell 43 places them as any
+// new window). Under a headless sway in CI (tests/with-sway.sh); by hand also under KWin
+// (tests/with-kwin.sh), which shows what KDE makes of the windows: the desktop entry it found, the
+// caption with any suffix it adds; and under GNOME Shell (tests/with-gnome.sh), which also tells each
+// window's parent as it has it.
 #include "platform/controls/activation.h"
 #include "platform/controls/application.h"
 #include "platform/controls/dialogs.h"
@@ -12,6 +14,7 @@
 #include "ui/CaptureWindow1.h"
 #include "ui/MainWindow1.h"
 
+#include <QDBusInterface>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -34,11 +37,33 @@ struct ShownWindow {
     QString id;
     QString appId, title;
     QRect rect;
+    QString parent; // the window the compositor holds it transient for, where it tells (GNOME)
 };
 
 bool underKwin()
 {
     return qEnvironmentVariableIsSet("QUILTORA_KWIN_LOG");
+}
+
+bool underGnome()
+{
+    return qEnvironmentVariableIsSet("QUILTORA_GNOME");
+}
+
+// What a JavaScript expression gives in GNOME Shell, whose Eval tests/with-gnome.sh opened; null when
+// the Shell refused or threw.
+QJsonValue gnomeEval(const QString &expression)
+{
+    QDBusInterface shell(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                         QStringLiteral("org.gnome.Shell"));
+    const QDBusMessage answer = shell.call(QStringLiteral("Eval"), expression);
+    const QList<QVariant> values = answer.arguments();
+    if (answer.type() != QDBusMessage::ReplyMessage || values.size() != 2 || !values.at(0).toBool()) {
+        qWarning() << "GNOME Shell's Eval:" << answer.errorMessage() << values;
+        return {};
+    }
+    // a JSON text of the result, wrapped to be read as one value whatever it is
+    return QJsonDocument::fromJson("[" + values.at(1).toString().toUtf8() + "]").array().at(0);
 }
 
 QJsonObject swayAnswer(const QStringList &arguments)
@@ -61,7 +86,8 @@ void collect(const QJsonObject &node, QList<ShownWindow> &windows)
         windows << ShownWindow{QString::number(node.value(QStringLiteral("id")).toInteger()),
                                node.value(QStringLiteral("app_id")).toString(),
                                node.value(QStringLiteral("name")).toString(),
-                               rectOf(node.value(QStringLiteral("rect")).toObject())};
+                               rectOf(node.value(QStringLiteral("rect")).toObject()),
+                               {}};
     for (const char *children : {"nodes", "floating_nodes"})
         for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
             collect(child.toObject(), windows);
@@ -103,11 +129,36 @@ QList<ShownWindow> kwinWindows()
                 windows.erase(known);
             continue;
         }
-        const ShownWindow shown{id, w.value(u"appId").toString(), w.value(u"caption").toString(), rectOf(w)};
+        const ShownWindow shown{
+            id, w.value(u"appId").toString(), w.value(u"caption").toString(), rectOf(w), {}};
         if (known != windows.end())
             *known = shown;
         else
             windows << shown;
+    }
+    return windows;
+}
+
+// The windows GNOME Shell shows (it knows a window before it places and shows it), as it has them: the
+// app id is that of the desktop entry GNOME found for the window, without ".desktop" ("window:N" when
+// it found none).
+QList<ShownWindow> gnomeWindows()
+{
+    const QJsonValue all = gnomeEval(QStringLiteral(
+        "global.get_window_actors().map(a => a.meta_window).filter(w => !w.is_hidden()).map(w => {"
+        "  const r = w.get_frame_rect(), parent = w.get_transient_for();"
+        "  const app = imports.gi.Shell.WindowTracker.get_default().get_window_app(w);"
+        "  return {id: String(w.get_id()), pid: w.get_pid(), title: w.get_title(),"
+        "          appId: app ? app.get_id().replace(/\\.desktop$/, '') : '',"
+        "          x: r.x, y: r.y, width: r.width, height: r.height,"
+        "          parent: parent ? String(parent.get_id()) : ''};"
+        "})"));
+    QList<ShownWindow> windows;
+    for (const QJsonValue &value : all.toArray()) {
+        const QJsonObject w = value.toObject();
+        if (w.value(u"pid").toInteger() == QCoreApplication::applicationPid())
+            windows << ShownWindow{w.value(u"id").toString(), w.value(u"appId").toString(),
+                                   w.value(u"title").toString(), rectOf(w), w.value(u"parent").toString()};
     }
     return windows;
 }
@@ -118,10 +169,60 @@ QList<ShownWindow> ourWindows()
     if (underKwin())
         return kwinWindows();
     QList<ShownWindow> windows;
-    collect(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), windows);
+    if (underGnome())
+        windows = gnomeWindows();
+    else
+        collect(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), windows);
     std::sort(windows.begin(), windows.end(),
               [](const auto &a, const auto &b) { return a.id.toLongLong() < b.id.toLongLong(); });
     return windows;
+}
+
+// The scale of the (one) output, as the compositor has it.
+double outputScale()
+{
+    if (underGnome())
+        return gnomeEval(QStringLiteral("global.display.get_monitor_scale(0)")).toDouble();
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"),
+                  {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
+    swaymsg.waitForFinished(10000);
+    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput())
+        .array()
+        .at(0)
+        .toObject()
+        .value(u"scale")
+        .toDouble();
+}
+
+// The output's device pixels under an area as the compositor gives window frames (logical pixels under
+// sway, the screen's pixels under GNOME Shell), on the screen: by grim under sway, by the Shell's own
+// Screenshot under GNOME (grim needs a protocol mutter does not offer).
+QImage screenshot(const QRect &area, QString &problem)
+{
+    if (underGnome()) {
+        // the whole screen, cut: the Shell's own cut takes an area scaled by its interface's scale
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("shot.png"));
+        QDBusInterface shell(QStringLiteral("org.gnome.Shell.Screenshot"),
+                             QStringLiteral("/org/gnome/Shell/Screenshot"),
+                             QStringLiteral("org.gnome.Shell.Screenshot"));
+        const QDBusMessage answer = shell.call(QStringLiteral("Screenshot"), false, false, file);
+        problem = answer.errorMessage();
+        const QImage screen(file);
+        return screen.copy(area & screen.rect());
+    }
+    QProcess grim;
+    grim.start(
+        QStringLiteral("grim"),
+        {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-g"),
+         QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()),
+         QStringLiteral("-")});
+    if (!grim.waitForFinished(20000))
+        problem = QStringLiteral("grim did not finish");
+    else
+        problem = QString::fromLocal8Bit(grim.readAllStandardError());
+    return QImage::fromData(grim.readAllStandardOutput(), "PPM");
 }
 
 } // namespace
@@ -159,31 +260,15 @@ private slots:
 
     void theBoardIsDrawnAtTheOutputsScale()
     {
-        // the output's scale as sway has it, and the window where sway shows it (in logical pixels)
-        const QJsonDocument outputs = [] {
-            QProcess swaymsg;
-            swaymsg.start(QStringLiteral("swaymsg"),
-                          {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
-            swaymsg.waitForFinished(10000);
-            return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
-        }();
-        const double scale = outputs.array().at(0).toObject().value(u"scale").toDouble();
         if (underKwin())
-            QSKIP("measured under sway (grim)");
+            QSKIP("measured under sway (grim) and GNOME Shell (its Screenshot)");
+        const double scale = outputScale();
         QVERIFY(scale >= 1);
         QTest::qWait(500);
         const QRect window = ourWindows().value(0).rect;
-        QProcess grim;
-        grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-g"),
-                                            QStringLiteral("%1,%2 %3x%4")
-                                                .arg(window.x())
-                                                .arg(window.y())
-                                                .arg(window.width())
-                                                .arg(window.height()),
-                                            QStringLiteral("-")});
-        QVERIFY(grim.waitForFinished(20000));
-        const QImage shot = QImage::fromData(grim.readAllStandardOutput(), "PPM");
-        QVERIFY2(!shot.isNull(), grim.readAllStandardError().constData());
+        QString problem;
+        const QImage shot = screenshot(window, problem);
+        QVERIFY2(!shot.isNull(), qPrintable(problem));
         // slot 2's yellow backing, 320 x 240 on the board, along a row and a column through it,
         // exactly as many device pixels of that yellow as the scale makes of it (a window the
         // compositor scales up or down has soft, blended edges)
@@ -207,7 +292,7 @@ private slots:
 
     void aProgramStartedForAClickComesToTheFront()
     {
-        if (underKwin())
+        if (underKwin() || underGnome())
             QSKIP("measured under sway");
         if (!canAskForActivationTokens())
             QSKIP(
@@ -285,7 +370,15 @@ private slots:
         QCOMPARE(box.title, title);
         QCOMPARE(box.appId, ourWindows().value(0).appId);
         QCOMPARE(parent, form->windowHandle());
+        if (underGnome())
+            QCOMPARE(box.parent, ourWindows().value(0).id); // and the compositor took it up
         const QRect main = ourWindows().value(0).rect;
+        if (underGnome())
+            QEXPECT_FAIL("",
+                         "GNOME Shell (mutter 43) centres a window over its parent only when it is typed a "
+                         "dialog, and it types a Qt 6.4 Wayland box a normal window: it places it as any new "
+                         "window, in the first free spot from the top left or beside the main window",
+                         Continue);
         QVERIFY2(main.contains(box.rect.center()),
                  qPrintable(QStringLiteral("box at %1,%2, main window %3,%4 %5x%6")
                                 .arg(box.rect.center().x())
