@@ -300,8 +300,12 @@ private slots:
 
     void aProgramStartedForAClickComesToTheFront()
     {
-        if (underKwin() || underGnome())
+        if (underKwin())
             QSKIP("measured under sway");
+        if (underGnome())
+            QSKIP(
+                "measured under sway: GNOME Shell (48) brings a new window to the front without a token too, "
+                "and mutter offers wtype no virtual keyboard");
         if (!canAskForActivationTokens())
             QSKIP(
                 qPrintable(QStringLiteral("Qt %1 offers no way to ask the compositor for an activation token")
