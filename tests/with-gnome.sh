@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Runs one command as a client of a headless GNOME Shell of its own (1600x1000 logical pixels, at a whole
-# scale of 1 or as given) on a session bus of its
-# own, with tests/gnome-windows enabled in a throw-away home: it opens the Shell's Eval and Screenshot
-# to that bus, through which the command (told QUILTORA_GNOME=1) reads GNOME's windows back. Not in CI
-# (scripts/setup.sh does not install GNOME Shell): exits 77, skipped, where gnome-shell is missing. Run
-# by hand after `apt-get install --no-install-recommends gnome-shell`.
+# scale of 1 or as given) on a session bus of its own, with tests/gnome-windows (43 and 44) or
+# tests/gnome-windows-module (45 to 48, which load an extension as a module) enabled in a throw-away
+# home: it opens the Shell's Eval and Screenshot to that bus, through which the command (told
+# QUILTORA_GNOME=1, and the Shell's major version in QUILTORA_GNOME_VERSION) reads GNOME's windows back.
+# Not in CI (scripts/setup.sh does not install GNOME Shell): exits 77, skipped, where gnome-shell is
+# missing. Run by hand after `apt-get install --no-install-recommends gnome-shell`.
 #   with-gnome.sh [--scale N] [--entry FILE.desktop] command...
 # --entry installs a desktop entry in the session, for GNOME to match windows with it by their app id.
 set -euo pipefail
 if [ -z "${QUILTORA_IN_GNOME_BUS:-}" ]; then
   command -v gnome-shell >/dev/null || { echo "gnome-shell is not installed: skipped"; exit 77; }
-  # GNOME Shell 45 and later load an extension as a module, which tests/gnome-windows is not yet
+  # GNOME Shell 45 and later load an extension as a module: the extension in the form the Shell loads
   version=$(gnome-shell --version | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p')
   case $version in
-    43 | 44) ;;
-    *) echo "GNOME Shell ${version:-of unknown version}: tests/gnome-windows is for 43 and 44: skipped"; exit 77 ;;
+    43 | 44) extension=gnome-windows ;;
+    45 | 46 | 47 | 48) extension=gnome-windows-module ;;
+    *) echo "GNOME Shell ${version:-of unknown version}: tests/gnome-windows is for 43 to 48: skipped"; exit 77 ;;
   esac
-  exec env QUILTORA_IN_GNOME_BUS=1 dbus-run-session -- "$0" "$@"
+  exec env QUILTORA_IN_GNOME_BUS="$extension" QUILTORA_GNOME_VERSION="$version" dbus-run-session -- "$0" "$@"
 fi
 scale=1 entry=""
 while [ "${1:-}" = --scale ] || [ "${1:-}" = --entry ]; do
@@ -40,7 +42,7 @@ uuid=quiltora-windows@quiltora.org
 # The Shell reads session modes from the system's data folders only: this one comes first.
 shared=$runtime/share/gnome-shell
 mkdir -p "$shared/extensions" "$shared/modes"
-cp -r "$here/gnome-windows" "$shared/extensions/$uuid"
+cp -r "$here/$QUILTORA_IN_GNOME_BUS" "$shared/extensions/$uuid"
 # a session mode of GNOME's own desktop ("user") that enables only that extension
 printf '{"parentMode": "user", "enabledExtensions": ["%s"]}\n' "$uuid" >"$shared/modes/quiltora.json"
 # The system bus is this session's own, so the Shell neither fails where there is none (a container)
@@ -90,5 +92,6 @@ if [ "$scale" != 1 ]; then
   }
 fi
 export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=quiltora-gnome QT_QPA_PLATFORM=wayland QUILTORA_GNOME=1
+unset QUILTORA_IN_GNOME_BUS
 unset DISPLAY SWAYSOCK
 "$@"

@@ -1,8 +1,8 @@
 // The windows as a Wayland compositor sees them: known by the installed desktop entry's name, boxes
-// and file dialogs with exactly their own titles and the main window as parent, by which KDE places
-// them over it (sway centres every floating window on the output; GNOME Shell 43 places them as any
-// new window). Under a headless sway in CI (tests/with-sway.sh); by hand also under KWin
-// (tests/with-kwin.sh), which shows what KDE makes of the windows: the desktop entry it found, the
+// and file dialogs with exactly their own titles and the main window as parent, by which KDE and
+// GNOME Shell 48 place them over it (sway centres every floating window on the output; GNOME Shell 43
+// places them as any new window). Under a headless sway in CI (tests/with-sway.sh); by hand also under
+// KWin (tests/with-kwin.sh), which shows what KDE makes of the windows: the desktop entry it found, the
 // caption with any suffix it adds; and under GNOME Shell (tests/with-gnome.sh), which also tells each
 // window's parent as it has it.
 #include "platform/controls/activation.h"
@@ -48,6 +48,14 @@ bool underKwin()
 bool underGnome()
 {
     return qEnvironmentVariableIsSet("QUILTORA_GNOME");
+}
+
+// Whether GNOME Shell places a box as any new window rather than over its parent: GNOME Shell 43
+// does, GNOME Shell 48 centres it over the main window, whether Qt (6.8) types it a modal dialog by
+// xdg-dialog-v1 or, without it, a normal window (the versions between were not measured).
+bool gnomePlacesBoxesAsAnyWindow()
+{
+    return underGnome() && qEnvironmentVariableIntValue("QUILTORA_GNOME_VERSION") < 48;
 }
 
 // What a JavaScript expression gives in GNOME Shell, whose Eval tests/with-gnome.sh opened; null when
@@ -292,8 +300,12 @@ private slots:
 
     void aProgramStartedForAClickComesToTheFront()
     {
-        if (underKwin() || underGnome())
+        if (underKwin())
             QSKIP("measured under sway");
+        if (underGnome())
+            QSKIP(
+                "measured under sway: GNOME Shell (48) brings a new window to the front without a token too, "
+                "and mutter offers wtype no virtual keyboard");
         if (!canAskForActivationTokens())
             QSKIP(
                 qPrintable(QStringLiteral("Qt %1 offers no way to ask the compositor for an activation token")
@@ -373,12 +385,13 @@ private slots:
         if (underGnome())
             QCOMPARE(box.parent, ourWindows().value(0).id); // and the compositor took it up
         const QRect main = ourWindows().value(0).rect;
-        if (underGnome())
-            QEXPECT_FAIL("",
-                         "GNOME Shell (mutter 43) centres a window over its parent only when it is typed a "
-                         "dialog, and it types a Qt 6.4 Wayland box a normal window: it places it as any new "
-                         "window, in the first free spot from the top left or beside the main window",
-                         Continue);
+        if (gnomePlacesBoxesAsAnyWindow())
+            QEXPECT_FAIL(
+                "",
+                "GNOME Shell 43 (mutter 43) centres a window over its parent only when it is typed a "
+                "dialog, and it types a Qt 6.4 Wayland box a normal window: it places it as any new "
+                "window, in the first free spot from the top left or beside the main window",
+                Continue);
         QVERIFY2(main.contains(box.rect.center()),
                  qPrintable(QStringLiteral("box at %1,%2, main window %3,%4 %5x%6")
                                 .arg(box.rect.center().x())
