@@ -74,12 +74,13 @@ QJsonValue gnomeEval(const QString &expression)
     return QJsonDocument::fromJson("[" + values.at(1).toString().toUtf8() + "]").array().at(0);
 }
 
-QJsonObject swayAnswer(const QStringList &arguments)
+// What swaymsg answers, as JSON.
+QJsonDocument swayAnswer(const QStringList &arguments)
 {
     QProcess swaymsg;
     swaymsg.start(QStringLiteral("swaymsg"), QStringList{QStringLiteral("-r")} + arguments);
     swaymsg.waitForFinished(10000);
-    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput());
 }
 
 QRect rectOf(const QJsonObject &r)
@@ -88,28 +89,30 @@ QRect rectOf(const QJsonObject &r)
             r.value(u"height").toInt()};
 }
 
-void collect(const QJsonObject &node, QList<ShownWindow> &windows)
+// The windows in a node of sway's tree: those of its nodes that belong to a process.
+QList<QJsonObject> windowsIn(const QJsonObject &node)
 {
-    if (node.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid())
-        windows << ShownWindow{QString::number(node.value(QStringLiteral("id")).toInteger()),
-                               node.value(QStringLiteral("app_id")).toString(),
-                               node.value(QStringLiteral("name")).toString(),
-                               rectOf(node.value(QStringLiteral("rect")).toObject()),
-                               {}};
+    QList<QJsonObject> windows;
+    if (node.contains(QStringLiteral("pid")))
+        windows << node;
     for (const char *children : {"nodes", "floating_nodes"})
         for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
-            collect(child.toObject(), windows);
+            windows += windowsIn(child.toObject());
+    return windows;
+}
+
+// Every window sway shows, of any program.
+QList<QJsonObject> swayWindows()
+{
+    return windowsIn(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}).object());
 }
 
 // The window of any program that sway shows with that title.
-std::optional<QJsonObject> windowTitled(const QJsonObject &node, const QString &title)
+std::optional<QJsonObject> windowTitled(const QString &title)
 {
-    if (node.value(QStringLiteral("name")).toString() == title && node.contains(QStringLiteral("pid")))
-        return node;
-    for (const char *children : {"nodes", "floating_nodes"})
-        for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
-            if (auto found = windowTitled(child.toObject(), title))
-                return found;
+    for (const QJsonObject &window : swayWindows())
+        if (window.value(QStringLiteral("name")).toString() == title)
+            return window;
     return std::nullopt;
 }
 
@@ -180,7 +183,13 @@ QList<ShownWindow> ourWindows()
     if (underGnome())
         windows = gnomeWindows();
     else
-        collect(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), windows);
+        for (const QJsonObject &node : swayWindows())
+            if (node.value(QStringLiteral("pid")).toInteger() == QCoreApplication::applicationPid())
+                windows << ShownWindow{QString::number(node.value(QStringLiteral("id")).toInteger()),
+                                       node.value(QStringLiteral("app_id")).toString(),
+                                       node.value(QStringLiteral("name")).toString(),
+                                       rectOf(node.value(QStringLiteral("rect")).toObject()),
+                                       {}};
     std::sort(windows.begin(), windows.end(),
               [](const auto &a, const auto &b) { return a.id.toLongLong() < b.id.toLongLong(); });
     return windows;
@@ -191,11 +200,7 @@ double outputScale()
 {
     if (underGnome())
         return gnomeEval(QStringLiteral("global.display.get_monitor_scale(0)")).toDouble();
-    QProcess swaymsg;
-    swaymsg.start(QStringLiteral("swaymsg"),
-                  {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
-    swaymsg.waitForFinished(10000);
-    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput())
+    return swayAnswer({QStringLiteral("-t"), QStringLiteral("get_outputs")})
         .array()
         .at(0)
         .toObject()
@@ -344,9 +349,7 @@ private slots:
         QCOMPARE(typing.exitCode(), 0);
 
         QTest::mouseClick(form->SpeedButton99, Qt::LeftButton);
-        const auto standIn = [&] {
-            return windowTitled(swayAnswer({QStringLiteral("-t"), QStringLiteral("get_tree")}), title);
-        };
+        const auto standIn = [&] { return windowTitled(title); };
         QTRY_VERIFY_WITH_TIMEOUT(standIn(), 20000);
         QVERIFY2(!test::readFile(folder.filePath(QStringLiteral("token"))).isEmpty(),
                  "the program was started without a token");
